@@ -1,0 +1,4 @@
+#include "board/attackTables.h"
+#include "book/book.h"
+
+void initTable() { Book::init(); }
