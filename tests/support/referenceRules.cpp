@@ -289,6 +289,14 @@ std::vector<MoveWord> Board::legalMoves() const {
     return legal;
 }
 
+std::vector<MoveWord> Board::pseudoLegalMoves() const {
+    std::vector<MoveWord> pseudo, out;
+    pseudoMoves(pseudo);
+    for (MoveWord m : pseudo)
+        if (!isPawnDropMate(m)) out.push_back(m);
+    return out;
+}
+
 bool Board::hasLegalMove() const {
     std::vector<MoveWord> pseudo;
     pseudoMoves(pseudo);
