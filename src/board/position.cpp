@@ -169,7 +169,7 @@ bool Position::readSFEN(std::string const& sfen) {
             return false; // the stream saw digits but they overflowed
         }
     }
-    if (moveNumber > std::numeric_limits<int32_t>::max() / 2) return false;
+    if (moveNumber > (int64_t{std::numeric_limits<int32_t>::max()} + 1) / 2) return false;
     if (moveNumber < 0) moveNumber = 0; // gives ply 0 as any number up to 1 does
 
     // Limits of what the engine can hold.
