@@ -1,0 +1,3 @@
+#include "search/tt.h"
+
+TranspositionTable TT;

@@ -1,0 +1,17 @@
+// SFEN texts of positions with published move counts, shared by the move-generation tests.
+#pragma once
+
+namespace test_positions {
+
+inline constexpr const char* Start =
+    "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
+// Published: 207, 28684, 4809015 legal-move paths at depths 1-3.
+inline constexpr const char* MiddleGame =
+    "l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1";
+// Published: 37189 at depth 3, 1307221 at depth 4.
+inline constexpr const char* Opening =
+    "lnsgkgsnl/1r7/p1ppp1bpp/1p3pp2/7P1/2P6/PP1PPPP1P/1B3S1R1/LNSGKG1NL b - 9";
+// The position with the most legal moves: 593.
+inline constexpr const char* MostMoves = "R8/2K1S1SSk/4B4/9/9/9/9/9/1L1L1L3 b RBGSNLP3g3n17p 1";
+
+} // namespace test_positions
