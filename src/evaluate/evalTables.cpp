@@ -12,9 +12,9 @@
 // The in-memory layout is the file layout.
 static_assert(std::endian::native == std::endian::little);
 
-KppTerms Evaluater::KPP[SquareCount][IndexCount][IndexCount];
-TermPair Evaluater::KKP[SquareCount][SquareCount][IndexCount];
-TermPair Evaluater::KK[SquareCount][SquareCount];
+int16_t Evaluater::KPP[SquareCount][IndexCount][IndexCount][2];
+int32_t Evaluater::KKP[SquareCount][SquareCount][IndexCount][2];
+int32_t Evaluater::KK[SquareCount][SquareCount][2];
 
 namespace {
 

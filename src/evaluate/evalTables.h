@@ -11,13 +11,14 @@
 #include "board/square.h"
 #include "evaluate/evalTerms.h"
 
-// One KPP element as the file stores it: int16 board term, then int16 turn term.
-struct KppTerms {
-    int16_t boardTerm;
-    int16_t turnTerm;
-};
-static_assert(sizeof(KppTerms) == 4);
-static_assert(sizeof(TermPair) == 8);
+// Every element is a pair of terms, stored as the file stores it: [BoardTerm] then [TurnTerm].
+// (Plain integer arrays rather than arrays of pair structs: some compilers expand the zero
+// initialiser of a multi-dimensional array of structs element by element and run out of
+// memory on tables this size.)
+constexpr int BoardTerm = 0;
+constexpr int TurnTerm = 1;
+using KppPair = int16_t[2];
+using KkpPair = int32_t[2];
 
 // No instance data: the tables are static members that live for the whole run.
 class Evaluater {
@@ -26,11 +27,11 @@ class Evaluater {
 
     // [king square][index i][index j]; read with Black's king and black views, and with the
     // mirrored White king (80 - square) and white views.
-    static KppTerms KPP[SquareCount][IndexCount][IndexCount];
+    static int16_t KPP[SquareCount][IndexCount][IndexCount][2];
     // [Black king][White king][black-view index]; also read mirrored from White's side.
-    static TermPair KKP[SquareCount][SquareCount][IndexCount];
+    static int32_t KKP[SquareCount][SquareCount][IndexCount][2];
     // [Black king][White king].
-    static TermPair KK[SquareCount][SquareCount];
+    static int32_t KK[SquareCount][SquareCount][2];
 
     static constexpr const char* KppFileName = "KPP_synthesized.bin";
     static constexpr const char* KkpFileName = "KKP_synthesized.bin";

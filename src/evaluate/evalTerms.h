@@ -16,10 +16,11 @@ constexpr std::size_t EvalTermsAlignment = 8;
 #endif
 
 // A board term (from Black's view, negated in the score when White is to move) and a turn term
-// (added unchanged for the side to move).
+// (added unchanged for the side to move). Trivial on purpose: the tables of these are zero
+// static storage, never initialised element by element.
 struct TermPair {
-    int32_t boardTerm = 0;
-    int32_t turnTerm = 0;
+    int32_t boardTerm;
+    int32_t turnTerm;
 
     constexpr bool operator==(TermPair const&) const = default;
 };
@@ -35,10 +36,10 @@ constexpr TermPair fromWord(uint64_t w) {
 }
 
 struct alignas(EvalTermsAlignment) EvalTerms {
-    TermPair blackKpp;      // KPP pairs seen from Black's king, black views
-    TermPair whiteKpp;      // KPP pairs seen from White's king (mirrored), white views
-    TermPair kkpMaterial;   // KK + KKP; boardTerm also holds material * 32
-    uint64_t checkWord = 0; // the hash entry's check word; written along in a frame, never read
+    TermPair blackKpp;    // KPP pairs seen from Black's king, black views
+    TermPair whiteKpp;    // KPP pairs seen from White's king (mirrored), white views
+    TermPair kkpMaterial; // KK + KKP; boardTerm also holds material * 32
+    uint64_t checkWord;   // the hash entry's check word; written along in a frame, never read
 
     constexpr bool operator==(EvalTerms const&) const = default;
 };

@@ -60,38 +60,42 @@ void writePatchedFiles(fs::path const& dir) {
     writeEvalFiles(dir, kpp, kkp, kk);
 }
 
+template <typename T>
+TermPair pairOf(T const* p) {
+    return {p[BoardTerm], p[TurnTerm]};
+}
+
 void expectPatchedTables() {
-    for (KppCase const& c : KppCases) {
-        EXPECT_EQ(Evaluater::KPP[c.k][c.i][c.j].boardTerm, c.board)
+    for (KppCase const& c : KppCases)
+        EXPECT_EQ(pairOf(Evaluater::KPP[c.k][c.i][c.j]), (TermPair{c.board, c.turn}))
             << c.k << " " << c.i << " " << c.j;
-        EXPECT_EQ(Evaluater::KPP[c.k][c.i][c.j].turnTerm, c.turn)
-            << c.k << " " << c.i << " " << c.j;
-    }
     for (PairCase const& c : KkpCases)
-        EXPECT_EQ(Evaluater::KKP[c.a][c.b][c.i], (TermPair{c.board, c.turn}))
+        EXPECT_EQ(pairOf(Evaluater::KKP[c.a][c.b][c.i]), (TermPair{c.board, c.turn}))
             << c.a << " " << c.b << " " << c.i;
     for (PairCase const& c : KkCases)
-        EXPECT_EQ(Evaluater::KK[c.a][c.b], (TermPair{c.board, c.turn})) << c.a << " " << c.b;
+        EXPECT_EQ(pairOf(Evaluater::KK[c.a][c.b]), (TermPair{c.board, c.turn}))
+            << c.a << " " << c.b;
     // Neighbours stay zero: the elements landed exactly where the index order puts them.
-    EXPECT_EQ(Evaluater::KPP[1][2][2].boardTerm, 0);
-    EXPECT_EQ(Evaluater::KPP[1][2][4].boardTerm, 0);
-    EXPECT_EQ(Evaluater::KPP[1][3][2].boardTerm, 0);
-    EXPECT_EQ(Evaluater::KPP[80][1547][1546].turnTerm, 0);
-    EXPECT_EQ(Evaluater::KKP[3][5][699], (TermPair{}));
-    EXPECT_EQ(Evaluater::KKP[5][3][700], (TermPair{}));
-    EXPECT_EQ(Evaluater::KK[7][2], (TermPair{}));
+    TermPair const zero{0, 0};
+    EXPECT_EQ(pairOf(Evaluater::KPP[1][2][2]), zero);
+    EXPECT_EQ(pairOf(Evaluater::KPP[1][2][4]), zero);
+    EXPECT_EQ(pairOf(Evaluater::KPP[1][3][2]), zero);
+    EXPECT_EQ(pairOf(Evaluater::KPP[80][1547][1546]), zero);
+    EXPECT_EQ(pairOf(Evaluater::KKP[3][5][699]), zero);
+    EXPECT_EQ(pairOf(Evaluater::KKP[5][3][700]), zero);
+    EXPECT_EQ(pairOf(Evaluater::KK[7][2]), zero);
 }
 
 // Values a load of the files replaces.
 void setStaleValues() {
-    Evaluater::KPP[5][5][6] = {9, 9};
-    Evaluater::KKP[6][6][6] = {9, 9};
-    Evaluater::KK[1][1] = {9, 9};
+    Evaluater::KPP[5][5][6][TurnTerm] = 9;
+    Evaluater::KKP[6][6][6][BoardTerm] = 9;
+    Evaluater::KK[1][1][TurnTerm] = 9;
 }
 void expectStaleValuesGone() {
-    EXPECT_EQ(Evaluater::KPP[5][5][6].boardTerm, 0);
-    EXPECT_EQ(Evaluater::KKP[6][6][6], (TermPair{}));
-    EXPECT_EQ(Evaluater::KK[1][1], (TermPair{}));
+    EXPECT_EQ(Evaluater::KPP[5][5][6][TurnTerm], 0);
+    EXPECT_EQ(Evaluater::KKP[6][6][6][BoardTerm], 0);
+    EXPECT_EQ(Evaluater::KK[1][1][TurnTerm], 0);
 }
 
 TEST(EvalFullLoad, ElementsLandAtTheirIndexes) {

@@ -58,27 +58,35 @@ TEST(EvalDirectoryPrefix, RefusedLoadNamesThePathTried) {
 
 enum class Damage { Missing, Short, Long, Directory };
 
-
 // Distinct values in the first and last element of each table, which a load of the (zero)
 // files would overwrite.
+template <typename T>
+void setPair(T* pair, int board, int turn) {
+    pair[BoardTerm] = static_cast<T>(board);
+    pair[TurnTerm] = static_cast<T>(turn);
+}
+template <typename T>
+void expectPair(T const* pair, int board, int turn) {
+    EXPECT_EQ(pair[BoardTerm], board);
+    EXPECT_EQ(pair[TurnTerm], turn);
+}
+
 void setMarkers() {
-    Evaluater::KPP[0][0][0] = {7, 8};
-    Evaluater::KPP[80][1547][1547] = {-9, 10};
-    Evaluater::KKP[0][0][0] = {11, -12};
-    Evaluater::KKP[80][80][1547] = {13, 14};
-    Evaluater::KK[0][0] = {15, 16};
-    Evaluater::KK[80][80] = {-17, 18};
+    setPair(Evaluater::KPP[0][0][0], 7, 8);
+    setPair(Evaluater::KPP[80][1547][1547], -9, 10);
+    setPair(Evaluater::KKP[0][0][0], 11, -12);
+    setPair(Evaluater::KKP[80][80][1547], 13, 14);
+    setPair(Evaluater::KK[0][0], 15, 16);
+    setPair(Evaluater::KK[80][80], -17, 18);
 }
 
 void expectMarkers() {
-    EXPECT_EQ(Evaluater::KPP[0][0][0].boardTerm, 7);
-    EXPECT_EQ(Evaluater::KPP[0][0][0].turnTerm, 8);
-    EXPECT_EQ(Evaluater::KPP[80][1547][1547].boardTerm, -9);
-    EXPECT_EQ(Evaluater::KPP[80][1547][1547].turnTerm, 10);
-    EXPECT_EQ(Evaluater::KKP[0][0][0], (TermPair{11, -12}));
-    EXPECT_EQ(Evaluater::KKP[80][80][1547], (TermPair{13, 14}));
-    EXPECT_EQ(Evaluater::KK[0][0], (TermPair{15, 16}));
-    EXPECT_EQ(Evaluater::KK[80][80], (TermPair{-17, 18}));
+    expectPair(Evaluater::KPP[0][0][0], 7, 8);
+    expectPair(Evaluater::KPP[80][1547][1547], -9, 10);
+    expectPair(Evaluater::KKP[0][0][0], 11, -12);
+    expectPair(Evaluater::KKP[80][80][1547], 13, 14);
+    expectPair(Evaluater::KK[0][0], 15, 16);
+    expectPair(Evaluater::KK[80][80], -17, 18);
 }
 
 // Any one of the three files missing, one byte short, one byte long or not a regular file:
