@@ -25,6 +25,7 @@ extern const int32_t BishopBlockBits[SquareCount];
 extern const int32_t RookShiftBits[SquareCount];
 extern const int32_t BishopShiftBits[SquareCount];
 #if !defined(VORTAINE_HAS_BMI2)
+// In magics.cpp, written by tools/magicGenerator.cpp.
 extern const uint64_t RookMagic[SquareCount];
 extern const uint64_t BishopMagic[SquareCount];
 #endif

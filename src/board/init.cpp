@@ -1,5 +1,6 @@
 // Storage of every attack table and initTable, which fills them once at start-up (see
 // attackTables.h for the contract). Runs on the main thread before any other thread exists.
+#include <bit>
 #include <initializer_list>
 
 #include "board/attackTables.h"
@@ -103,29 +104,34 @@ Bitboard LanceCheckTable[ColorCount][SquareCount];
 
 namespace {
 
-// The subset of mask that holds its j-th square (ascending) exactly when bit j of index is set.
-Bitboard occupancyOfIndex(uint32_t index, Bitboard mask) {
-    Bitboard result;
-    for (int j = 0; mask.isNonEmpty(); ++j) {
-        Square sq = mask.popFirstSquare();
-        if ((index >> j) & 1) result.set(sq);
-    }
-    return result;
+// The squares of each ray from sq, nearest first. A ray follows its square-number step while
+// the next number is on the board and its rank differs from the current one by at most one;
+// a larger jump has wrapped into another file.
+struct Rays {
+    Square square[4][8];
+    int length[4];
+};
+
+Rays raysOf(Square sq, int const (&steps)[4]) {
+    Rays rays{};
+    for (int d = 0; d < 4; ++d)
+        for (Square from = sq, to = sq + steps[d]; 0 <= to && to < SquareCount &&
+                                                   (SquareToRank[to] - SquareToRank[from] <= 1 &&
+                                                    SquareToRank[from] - SquareToRank[to] <= 1);
+             from = to, to += steps[d])
+            rays.square[d][rays.length[d]++] = to;
+    return rays;
 }
 
-// Walks from sq by each square-number step; a step that changes the rank by more than one has
-// wrapped into another file and ends the ray, as does the first occupied square (kept).
-Bitboard slidingAttack(Square sq, Bitboard occupied, int const (&steps)[4]) {
+// Every square of each ray up to and including the first occupied one.
+Bitboard slidingAttack(Rays const& rays, Bitboard occupied) {
     Bitboard result;
-    for (int step : steps) {
-        for (Square from = sq, to = sq + step; 0 <= to && to < SquareCount &&
-                                               (SquareToRank[to] - SquareToRank[from] <= 1 &&
-                                                SquareToRank[from] - SquareToRank[to] <= 1);
-             from = to, to += step) {
+    for (int d = 0; d < 4; ++d)
+        for (int i = 0; i < rays.length[d]; ++i) {
+            Square to = rays.square[d][i];
             result.set(to);
             if (occupied.isSet(to)) break;
         }
-    }
     return result;
 }
 
@@ -162,10 +168,17 @@ void initSlider(Bitboard (&blockMask)[SquareCount], int32_t (&attackIndex)[Squar
 #if !defined(VORTAINE_HAS_BMI2)
         m = magic[sq];
 #endif
+        // Bit j of the subset index stands for the j-th square of the mask, ascending.
+        Bitboard maskSquare[16];
+        Bitboard rest = blockMask[sq];
+        for (int j = 0; rest.isNonEmpty(); ++j) maskSquare[j] = SetMaskBB[rest.popFirstSquare()];
+        Rays rays = raysOf(sq, steps);
         for (uint32_t i = 0; i < (1u << blockBits[sq]); ++i) {
-            Bitboard occupied = occupancyOfIndex(i, blockMask[sq]);
+            Bitboard occupied;
+            for (uint32_t bits = i; bits != 0; bits &= bits - 1)
+                occupied |= maskSquare[std::countr_zero(bits)];
             attack[offset + sliderIndex(occupied, blockMask[sq], m, shiftBits[sq])] =
-                slidingAttack(sq, occupied, steps);
+                slidingAttack(rays, occupied);
         }
         offset += 1 << (64 - shiftBits[sq]);
     }

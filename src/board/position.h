@@ -221,6 +221,9 @@ class Position {
     std::atomic<uint64_t> nodeCount_; // written by the owning thread only
 };
 
+extern template void Position::doNullMove<true>(StateInfo&);
+extern template void Position::doNullMove<false>(StateInfo&);
+
 // ----- inline definitions of the hot attack queries -----
 
 inline Bitboard Position::attacksFrom(PieceType pt, Color c, Square sq, Bitboard const& occupied) {
