@@ -278,8 +278,7 @@ TEST_F(RandomPositions, EachGeneratorWritesExactlyItsMoves) {
         const std::vector<uint32_t> all =
             pos.colorToMove() == Black ? engine_lists::generateWith<AllPseudoLegal, Black>(pos)
                                        : engine_lists::generateWith<AllPseudoLegal, White>(pos);
-        std::vector<uint32_t> reference(b.pseudoLegalMoves().begin(), b.pseudoLegalMoves().end());
-        EXPECT_EQ(sorted(all), sorted(reference)) << sfen;
+        EXPECT_EQ(sorted(all), sorted(b.pseudoLegalMoves())) << sfen;
     }
 }
 
@@ -313,12 +312,12 @@ TEST_F(RandomPositions, RecapturesAreEveryCaptureOntoTheSquare) {
             if (p == 0 || (p >> 4) == b.sideToMove) continue;
             // One entry per attacker: the promotion where allowed, else the plain capture.
             std::vector<uint32_t> expected;
-            for (reference::MoveWord m : b.pseudoLegalMoves()) {
+            const std::vector<reference::MoveWord> pseudo = b.pseudoLegalMoves();
+            for (reference::MoveWord m : pseudo) {
                 if ((m & 127) != static_cast<uint32_t>(to) || ((m >> 7) & 127) > 80) continue;
                 const uint32_t promoted = m | 1u << 14;
                 const bool canPromote = ((m >> 16) & 15) <= reference::Rook &&
-                                        (std::count(b.pseudoLegalMoves().begin(),
-                                                    b.pseudoLegalMoves().end(), promoted) > 0);
+                                        std::count(pseudo.begin(), pseudo.end(), promoted) > 0;
                 if (canPromote == static_cast<bool>((m >> 14) & 1)) expected.push_back(m);
             }
             ExtMove list[MoveListCapacity];

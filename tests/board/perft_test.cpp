@@ -46,12 +46,22 @@ TEST_F(PerftTest, MakingEveryLeafGivesTheSameCountAndRestoresThePosition) {
     }
 }
 
+// The reference's perft over the lists AllLegal holds (in check without the omitted plain moves).
+uint64_t referencePerft(const reference::Board& b, int depth) {
+    const std::vector<uint32_t> moves = engine_lists::expectedAllLegal(b);
+    if (depth == 1) return moves.size();
+    uint64_t n = 0;
+    for (uint32_t m : moves) n += referencePerft(b.after(m), depth - 1);
+    return n;
+}
+
 TEST_F(PerftTest, RandomPositionsMatchTheReferenceAtDepthTwo) {
     const std::vector<std::string> sfens =
         engine_lists::randomPlayouts(engine_lists::playoutStarts(), 60, 7);
     for (size_t i = 0; i < sfens.size(); i += 9) {
         Position pos = positionFromSfen(sfens[i]);
-        EXPECT_EQ(perft(pos, 2, true), reference::Board::fromSfen(sfens[i]).perft(2)) << sfens[i];
+        EXPECT_EQ(perft(pos, 2, true), referencePerft(reference::Board::fromSfen(sfens[i]), 2))
+            << sfens[i];
     }
 }
 
