@@ -1,0 +1,3 @@
+#include "evaluate/evalHash.h"
+
+EvalHash g_evalTable;

@@ -1,0 +1,110 @@
+// The vocabulary every search file shares: the score scale and its special values, the mate
+// conversions to and from table slots, depth conventions, node types, the per-ply search frame,
+// the limits of a search, the two stop flags and the game's state stack.
+// Thread rules: a thread's frames are private to it. Search::Limits is written only while no
+// search runs, except `pondering` and `moveTime` (relaxed atomics, changed on "ponderhit").
+// Search::Signals holds two seq_cst atomic flags written by the command loop and by the search.
+// Search::SetUpStates is touched only by the command loop, while no search runs.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+#include "board/move.h"
+#include "board/position.h"
+#include "evaluate/evalTerms.h"
+#include "evaluate/pieceScore.h"
+
+// Score units: a pawn is 90. Values at or beyond +-MateBoundScore are mate values.
+constexpr Score MateScore = 32600; // mate at the root; mate at plyFromRoot p is MateScore - p
+constexpr Score InfiniteScore = 32601;
+constexpr Score NoScore = 32602; // no value: empty slot, or the static score in check
+constexpr Score MateBoundScore = MateScore - 256; // 32344
+constexpr Score KnownWinScore = 15000;
+constexpr Score OnePawn = 90;
+
+using Depth = int32_t;        // plies; no fractional plies
+constexpr Depth NoDepth = -6; // depth of a table entry that holds only a static evaluation
+constexpr int PlyLimit = 128; // height limit of the searches
+constexpr int StackSize = PlyLimit + 7;
+
+enum NodeType : int {
+    NullWindowNode = 0, // searched with beta = alpha + 1
+    PrincipalNode = 1,  // full window, on the principal variation; the root is one
+};
+
+// A mate value as stored in a table slot for a node at plyFromRoot `ply`: relative to the node
+// instead of the root. Other values are stored unchanged.
+constexpr Score toTableScore(Score v, int ply) {
+    return v >= MateBoundScore ? v + ply : v <= -MateBoundScore ? v - ply : v;
+}
+// The inverse, when reading a slot; NoScore stays NoScore.
+constexpr Score fromTableScore(Score v, int ply) {
+    return v == NoScore           ? NoScore
+           : v >= MateBoundScore  ? v - ply
+           : v <= -MateBoundScore ? v + ply
+                                  : v;
+}
+
+// One slice of a thread's reply history ([piece code][destination]); defined with the history
+// statistics.
+struct PieceSquareScores;
+
+namespace Search {
+
+// One frame per ply. The frames of one search are an array of StackSize local to the thread's
+// search; the root runs on frame 4, so frames 0..3 exist above it.
+struct Stack {
+    Move* pv;                       // this ply's principal-variation buffer, or null
+    PieceSquareScores* replyScores; // reply-history slice of playedMove (or the sentinel)
+    int32_t plyFromRoot;            // root frame 1, the frame before it 0
+    Move playedMove;                // NoMove at entry; NullMove while a null move is searched
+    Move skippedMove;               // excluded by the singular-extension test
+    Move killerMoves[2];            // newest first
+    Score staticScore;              // NoScore in check
+    int32_t historyScore;           // of the move just searched with a reduction; child reads it
+    int32_t movesTried;
+    EvalTerms evalTerms; // blackKpp.boardTerm == UnevaluatedMark: not computed
+};
+
+// The limits of one search; all zero after construction. Intentionally copyable: a copy takes
+// the values of the two atomic fields.
+struct LimitsType {
+    LimitsType() = default;
+    LimitsType(LimitsType const& other) { *this = other; }
+    LimitsType& operator=(LimitsType const& other);
+
+    // True when only the clock bounds the search.
+    bool timeControlled() const {
+        return depthLimit == 0 && moveTime.load(std::memory_order_relaxed) == 0 && mateLimit == 0 &&
+               infiniteSearch == 0 && nodeLimit == 0;
+    }
+
+    int32_t remainingTime[ColorCount] = {}; // "btime", "wtime" (ms)
+    int32_t increment[ColorCount] = {};     // "binc", "winc" (ms)
+    int32_t nodesPerMs = 0;                 // from "nodestime"; 0 = real time
+    int32_t movesLeft = 0;                  // never set by "go": plans for 50 moves
+    int32_t depthLimit = 0;
+    std::atomic<int32_t> moveTime{0}; // ms; changed on "ponderhit" (relaxed)
+    int32_t mateLimit = 0;
+    int32_t infiniteSearch = 0;
+    std::atomic<int32_t> pondering{0}; // cleared on "ponderhit" (relaxed)
+    int64_t nodeLimit = 0;
+    int64_t goTime = 0; // steady-clock ms at which the "go" line was read
+};
+
+// Both flags start false and are cleared before each search; seq_cst stores, plain loads.
+struct StopSignals {
+    std::atomic<bool> stopNow{false};         // every thread stops searching and unwinds
+    std::atomic<bool> stopAtPonderhit{false}; // stop as soon as "ponderhit" arrives
+};
+
+using StateStackPtr = std::unique_ptr<std::deque<StateInfo>>;
+
+extern LimitsType Limits; // the limits of the running search
+extern StopSignals Signals;
+extern StateStackPtr SetUpStates; // the states of the last "position" command's moves; or null
+
+} // namespace Search

@@ -1,0 +1,131 @@
+// Score conventions, mate conversions, search limits and frame layout.
+#include <cstddef>
+
+#include <gtest/gtest.h>
+
+#include "search/common.h"
+
+namespace {
+
+TEST(ScoreConstants, HaveTheirFixedValues) {
+    EXPECT_EQ(MateScore, 32600);
+    EXPECT_EQ(InfiniteScore, 32601);
+    EXPECT_EQ(NoScore, 32602);
+    EXPECT_EQ(MateBoundScore, 32344);
+    EXPECT_EQ(KnownWinScore, 15000);
+    EXPECT_EQ(OnePawn, 90);
+    EXPECT_EQ(NoDepth, -6);
+    EXPECT_EQ(PlyLimit, 128);
+    EXPECT_EQ(StackSize, 135);
+    EXPECT_EQ(NullWindowNode, 0);
+    EXPECT_EQ(PrincipalNode, 1);
+}
+
+TEST(TableScore, MateValuesBecomeRelativeToTheNode) {
+    struct Case {
+        Score v;
+        int ply;
+        Score stored;
+    } const cases[] = {
+        {MateScore - 8, 5, MateScore - 3}, // mate in 3 found 5 plies below the root
+        {-(MateScore - 8), 5, -(MateScore - 3)},
+        {MateBoundScore, 7, MateBoundScore + 7},
+        {-MateBoundScore, 7, -MateBoundScore - 7},
+        {MateBoundScore - 1, 7, MateBoundScore - 1}, // not a mate value
+        {-MateBoundScore + 1, 7, -MateBoundScore + 1},
+        {0, 100, 0},
+        {1234, 3, 1234},
+    };
+    for (Case const& c : cases) EXPECT_EQ(toTableScore(c.v, c.ply), c.stored) << c.v;
+    // Stored at ply 5, read back at ply 2: the mate is 3 plies farther from the new root.
+    EXPECT_EQ(fromTableScore(toTableScore(MateScore - 8, 5), 2), MateScore - 5);
+}
+
+// A node at plyFromRoot p can score at most a mate p plies away (MateScore - p); beyond that a
+// stored value could reach NoScore, so the round trip is checked over the values that occur.
+TEST(TableScore, RoundTripsEveryReachableScoreAtEveryPly) {
+    for (int ply = 0; ply <= PlyLimit + 1; ++ply)
+        for (Score v = -(MateScore - ply); v <= MateScore - ply; ++v)
+            ASSERT_EQ(fromTableScore(toTableScore(v, ply), ply), v) << v << " at " << ply;
+}
+
+TEST(TableScore, NoScoreStaysNoScore) {
+    for (int ply : {0, 1, 50, 129}) EXPECT_EQ(fromTableScore(NoScore, ply), NoScore);
+}
+
+TEST(Limits, StartZeroAndOnlyTheClockMeansTimeControlled) {
+    Search::LimitsType limits;
+    EXPECT_TRUE(limits.timeControlled());
+    EXPECT_EQ(limits.goTime, 0);
+    limits.remainingTime[Black] = 60000;
+    limits.remainingTime[White] = 60000;
+    limits.increment[Black] = 1000;
+    EXPECT_TRUE(limits.timeControlled());
+
+    using Set = void (*)(Search::LimitsType&);
+    Set const setters[] = {
+        [](Search::LimitsType& l) { l.moveTime = 1000; },
+        [](Search::LimitsType& l) { l.depthLimit = 5; },
+        [](Search::LimitsType& l) { l.nodeLimit = 100000; },
+        [](Search::LimitsType& l) { l.mateLimit = 3; },
+        [](Search::LimitsType& l) { l.infiniteSearch = 1; },
+    };
+    for (Set set : setters) {
+        Search::LimitsType l = limits;
+        set(l);
+        EXPECT_FALSE(l.timeControlled());
+    }
+}
+
+TEST(Limits, CopyTakesEveryFieldIncludingTheAtomicOnes) {
+    Search::LimitsType a;
+    a.remainingTime[White] = 7;
+    a.increment[Black] = 8;
+    a.nodesPerMs = 9;
+    a.movesLeft = 10;
+    a.depthLimit = 11;
+    a.moveTime = 12;
+    a.mateLimit = 13;
+    a.infiniteSearch = 1;
+    a.pondering = 1;
+    a.nodeLimit = int64_t{1} << 40;
+    a.goTime = 15;
+    Search::LimitsType b;
+    b = a;
+    Search::LimitsType c(a);
+    for (Search::LimitsType const* l : {&b, &c}) {
+        EXPECT_EQ(l->remainingTime[White], 7);
+        EXPECT_EQ(l->increment[Black], 8);
+        EXPECT_EQ(l->nodesPerMs, 9);
+        EXPECT_EQ(l->movesLeft, 10);
+        EXPECT_EQ(l->depthLimit, 11);
+        EXPECT_EQ(l->moveTime.load(), 12);
+        EXPECT_EQ(l->mateLimit, 13);
+        EXPECT_EQ(l->infiniteSearch, 1);
+        EXPECT_EQ(l->pondering.load(), 1);
+        EXPECT_EQ(l->nodeLimit, int64_t{1} << 40);
+        EXPECT_EQ(l->goTime, 15);
+    }
+}
+
+TEST(StopSignals, StartFalse) {
+    Search::StopSignals s;
+    EXPECT_FALSE(s.stopNow.load());
+    EXPECT_FALSE(s.stopAtPonderhit.load());
+    EXPECT_FALSE(Search::Signals.stopNow.load());
+    EXPECT_FALSE(Search::Signals.stopAtPonderhit.load());
+    EXPECT_EQ(Search::SetUpStates, nullptr);
+}
+
+TEST(SearchStack, EvalTermsAreAlignedForTheVectorUnit) {
+    EXPECT_EQ(offsetof(Search::Stack, evalTerms) % EvalTermsAlignment, 0u);
+    EXPECT_EQ(alignof(Search::Stack) % EvalTermsAlignment, 0u);
+    Search::Stack frames[3];
+    for (Search::Stack const& f : frames)
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&f.evalTerms) % EvalTermsAlignment, 0u);
+#if defined(VORTAINE_HAS_AVX2)
+    EXPECT_EQ(EvalTermsAlignment, 32u);
+#endif
+}
+
+} // namespace
