@@ -368,6 +368,8 @@ TEST(Legality, MoveIsPseudoLegalTable) {
         // Fields that no move holds.
         {"4k4/9/9/9/9/9/9/9/4K4 b P 1", raw(40 | 89 << 7), true, false, "promoted-pawn drop"},
         {"4k4/9/9/9/9/9/9/9/4K4 b P 1", raw(40 | 88 << 7), true, false, "king drop"},
+        {"4k4/9/9/9/9/9/9/9/4K4 b P 1", raw(makeDropMove(Pawn, 40).value() | PromotionBit), true,
+         false, "promoting drop"},
         {"4k4/9/9/9/9/9/9/9/4K4 b P 1", raw(100 | 81 << 7), true, false, "destination 100"},
         {"4k4/9/9/9/9/9/9/9/4K4 b P 1", raw(127 | 44 << 7 | 8 << 16), true, false,
          "destination 127"},
