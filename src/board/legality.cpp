@@ -22,6 +22,8 @@ bool Position::moveIsPseudoLegal(Move m, bool checkPawnDrop) const {
 
     if (m.dropsPiece()) {
         PieceType t = m.droppedPieceType();
+        // No generated drop carries the promotion bit; a table word that does is no move.
+        if (m.promotes()) return false;
         if (t > Gold || !hands_[us].exists(PieceTypeToHandPieceTable[t])) return false;
         if (board_[to] != NoPiece || !canMoveAgain(us, t, to)) return false;
         if (underCheck()) {

@@ -289,3 +289,151 @@ TEST(Position, MaterialFromScratch) {
 }
 
 } // namespace
+
+namespace {
+
+Move raw(uint32_t w) { return Move(w); }
+
+TEST(Legality, MoveIsPseudoLegalTable) {
+    struct Row {
+        char const* sfen;
+        Move move;
+        bool checkPawnDrop;
+        bool expected;
+        char const* why;
+    } rows[] = {
+        // Pieces that could never move again.
+        {"4k4/9/9/9/9/9/9/9/4K4 b P 1", makeDropMove(Pawn, 27), true, false, "pawn drop on 4a"},
+        {"4k4/9/9/9/9/9/9/9/4K4 b L 1", makeDropMove(Lance, 27), true, false, "lance drop 4a"},
+        {"4k4/9/9/9/9/9/9/9/4K4 b N 1", makeDropMove(Knight, 28), true, false, "knight on 4b"},
+        {"4k4/9/9/9/9/9/9/9/4K4 b N 1", makeDropMove(Knight, 29), true, true, "knight on 4c"},
+        {"4k4/9/9/9/9/9/9/9/4K4 w p 1", makeDropMove(Pawn, 35), true, false, "White pawn 4i"},
+        {"4k4/9/9/9/9/9/9/9/4K4 w n 1", makeDropMove(Knight, 34), true, false, "White N 4h"},
+        {"4k4/9/9/3N5/9/9/9/9/4K4 b - 1", makeBoardMove(48, 37, Knight, 0, false), true, false,
+         "knight to 5b unpromoted"},
+        {"4k4/9/9/3N5/9/9/9/9/4K4 b - 1", makeBoardMove(48, 37, Knight, 0, true), true, true,
+         "knight to 5b promoting"},
+        {"8k/9/3P5/9/9/9/9/9/4K4 b - 1", makeBoardMove(47, 46, Pawn, 0, false), true, true,
+         "pawn to 6b unpromoted"},
+        {"8k/3P5/9/9/9/9/9/9/4K4 b - 1", makeBoardMove(46, 45, Pawn, 0, false), true, false,
+         "pawn to 6a unpromoted"},
+        {"8k/3P5/9/9/9/9/9/9/4K4 b - 1", makeBoardMove(46, 45, Pawn, 0, true), true, true,
+         "pawn to 6a promoting"},
+        // Promotion rules.
+        {"8k/9/9/9/9/9/9/4G4/4K4 b - 1", makeBoardMove(43, 42, Gold, 0, true), true, false,
+         "promoting gold"},
+        {"8k/9/9/9/9/9/9/9/4K4 b - 1", makeBoardMove(44, 43, King, 0, true), true, false,
+         "promoting king"},
+        {"8k/9/9/9/9/4+P4/9/9/4K4 b - 1", makeBoardMove(41, 40, PromotedPawn, 0, true), true, false,
+         "promoting a promoted pawn"},
+        {"8k/9/9/9/4S4/9/9/9/4K4 b - 1", makeBoardMove(40, 39, Silver, 0, true), true, false,
+         "promotion outside both zones"},
+        {"8k/9/9/4S4/9/9/9/9/4K4 b - 1", makeBoardMove(39, 38, Silver, 0, true), true, true,
+         "promotion into the zone"},
+        {"8k/9/4S4/9/9/9/9/9/4K4 b - 1", makeBoardMove(38, 48, Silver, 0, true), true, true,
+         "promotion out of the zone"},
+        // Second pawn on a file.
+        {"8k/9/9/9/9/4P4/9/9/4K4 b P 1", makeDropMove(Pawn, 40), true, false, "second pawn"},
+        {"8k/9/9/9/9/4P4/9/9/4K4 b P 1", makeDropMove(Pawn, 40), false, true, "unchecked"},
+        {"8k/9/9/9/9/4+P4/9/9/4K4 b P 1", makeDropMove(Pawn, 40), true, true,
+         "a promoted pawn does not count"},
+        // Pawn-drop mate: king 1a boxed in by its own lance on 2a, 1b covered by a gold on 2c.
+        {"7lk/9/7G1/9/9/9/9/9/4K4 b P 1", makeDropMove(Pawn, 1), true, false, "drop mate"},
+        {"7lk/9/7G1/9/9/9/9/9/4K4 b P 1", makeDropMove(Pawn, 1), false, true, "unchecked"},
+        // The only defender is pinned along the drop's file: it takes along the pin line.
+        {"8k/8g/9/9/9/9/9/9/K7L b P 1", makeDropMove(Pawn, 2), true, true,
+         "pinned defender takes along the file: no mate"},
+        // In check from a rook on the file.
+        {"4k4/9/9/9/4r4/9/9/9/4K4 b G 1", makeBoardMove(44, 43, King, 0, false), true, false,
+         "king steps back along the checking file"},
+        {"4k4/9/9/9/4r4/9/9/9/4K4 b G 1", makeBoardMove(44, 53, King, 0, false), true, true,
+         "king steps aside"},
+        {"4k4/9/9/9/4r4/9/9/9/4K4 b G 1", makeDropMove(Gold, 42), true, true,
+         "drop between rook and king"},
+        {"4k4/9/9/9/4r4/9/9/9/4K4 b G 1", makeDropMove(Gold, 72), true, false,
+         "drop elsewhere in check"},
+        {"4k4/9/9/9/4r4/9/9/9/3GK4 b - 1", makeBoardMove(53, 43, Gold, 0, false), true, true,
+         "gold interposes"},
+        // Double check from rook 5e and bishop 2f.
+        {"4k4/9/9/9/4r4/7b1/9/9/4K4 b G 1", makeDropMove(Gold, 42), true, false,
+         "drop in double check"},
+        // Fields that no move holds.
+        {"4k4/9/9/9/9/9/9/9/4K4 b P 1", raw(40 | 89 << 7), true, false, "promoted-pawn drop"},
+        {"4k4/9/9/9/9/9/9/9/4K4 b P 1", raw(40 | 88 << 7), true, false, "king drop"},
+        {"4k4/9/9/9/9/9/9/9/4K4 b P 1", raw(100 | 81 << 7), true, false, "destination 100"},
+        {"4k4/9/9/9/9/9/9/9/4K4 b P 1", raw(127 | 44 << 7 | 8 << 16), true, false,
+         "destination 127"},
+        {"4k4/9/9/9/9/9/9/9/4K4 b - 1", raw(43 | 44 << 7), true, false, "moving type 0"},
+        {"4k4/9/9/9/9/9/9/9/4K4 b - 1", makeBoardMove(60, 59, Pawn, 0, false), true, false,
+         "empty origin"},
+        {"4k4/9/9/9/9/9/4p4/9/4K4 b - 1", makeBoardMove(42, 43, Pawn, 0, false), true, false,
+         "enemy piece on the origin"},
+        {"4k4/9/9/9/9/9/9/4G4/4K4 b - 1", makeBoardMove(44, 43, King, Gold, false), true, false,
+         "onto an own piece"},
+        {"4k4/9/9/9/9/9/9/9/4K4 b - 1", makeBoardMove(44, 42, King, 0, false), true, false,
+         "out of reach"},
+    };
+    for (auto const& r : rows) {
+        Position pos = fromSFEN(r.sfen);
+        EXPECT_EQ(pos.moveIsPseudoLegal(r.move, r.checkPawnDrop), r.expected) << r.why;
+    }
+}
+
+TEST(Legality, PinnedPiecesStayOnTheirLine) {
+    // Black rook 5e pinned to the king 5i by the White rook 5a.
+    Position pos = fromSFEN("4r3k/9/9/9/4R4/9/9/9/4K4 b - 1");
+    Bitboard pinned = pos.hiddenCheckers<true, true>();
+    EXPECT_EQ(pinned, SetMaskBB[40]);
+    struct Row {
+        Move move;
+        bool legal;
+    } rows[] = {
+        {makeBoardMove(40, 39, Rook, 0, false), true},   // towards the pinner
+        {makeBoardMove(40, 36, Rook, Rook, true), true}, // taking it
+        {makeBoardMove(40, 42, Rook, 0, false), true},   // away from it
+        {makeBoardMove(40, 49, Rook, 0, false), false},  // off the line
+        {makeBoardMove(44, 53, King, 0, false), true},   // the king itself
+        {makeDropMove(Pawn, 0), true},                   // a drop
+    };
+    auto legal = [](Position const& p, Move m) {
+        Bitboard own = p.hiddenCheckers<true, true>();
+        return p.pseudoLegalMoveIsLegal<false, false>(m, own);
+    };
+    for (auto const& r : rows) EXPECT_EQ(legal(pos, r.move), r.legal) << r.move.toUSI();
+    // A king step onto an attacked square is illegal.
+    Position q = fromSFEN("4k4/9/9/9/9/9/9/3r5/4K4 b - 1");
+    EXPECT_FALSE(legal(q, makeBoardMove(44, 43, King, 0, false)));
+    EXPECT_TRUE(legal(q, makeBoardMove(44, 35, King, 0, false)));
+}
+
+TEST(Legality, AttackQueries) {
+    Position pos = fromSFEN("4k4/9/9/9/9/9/9/4R4/4K4 w - 1");
+    // The rook's own square removed from the occupancy: it still attacks 5a along the file.
+    Bitboard occ = pos.occupied().andNot(SetMaskBB[43]);
+    EXPECT_EQ(pos.attackersTo(Black, 36, occ), SetMaskBB[43]);
+    // Candidates come from the board: a piece removed from occ alone still counts.
+    EXPECT_EQ(pos.attackersTo(36, occ), SetMaskBB[43]);
+    EXPECT_EQ(pos.attackersTo(Black, 43, pos.occupied()), SetMaskBB[44]); // the king counts
+    EXPECT_EQ(pos.attackersToExceptKing(Black, 43), Bitboard());
+    // Both colours at once equals the union of each colour.
+    Position mid = fromSFEN(test_positions::MiddleGame);
+    for (Square s = 0; s < 81; ++s)
+        EXPECT_EQ(mid.attackersTo(s, mid.occupied()), mid.attackersTo(Black, s, mid.occupied()) |
+                                                          mid.attackersTo(White, s, mid.occupied()))
+            << s;
+    // Hidden checkers: White's gold 5b pinned by Black's lance 5i; then Black's silver 5d
+    // standing alone between that lance and the king.
+    Position h = fromSFEN("4k4/4g4/9/9/9/9/9/9/K3L4 b - 1");
+    Bitboard theirPinned = h.hiddenCheckers<false, false>();
+    Bitboard ourDiscoverers = h.hiddenCheckers<false, true>();
+    EXPECT_EQ(theirPinned, SetMaskBB[37]);
+    EXPECT_EQ(ourDiscoverers, Bitboard());
+    Position d = fromSFEN("4k4/9/9/4S4/9/9/9/9/K3L4 b - 1");
+    ourDiscoverers = d.hiddenCheckers<false, true>();
+    theirPinned = d.hiddenCheckers<false, false>();
+    EXPECT_EQ(ourDiscoverers, SetMaskBB[39]);
+    EXPECT_EQ(theirPinned, Bitboard());
+    EXPECT_EQ(CheckInfo(d).discoverers, SetMaskBB[39]);
+}
+
+} // namespace

@@ -230,6 +230,7 @@ Board Board::after(MoveWord m) const {
         b.square[to] = us * 16 + (from - 80);
     } else {
         const int captured = b.square[to] & 15;
+        if (captured == King) throw std::logic_error("a move that captures a king");
         if (captured) b.hand[us][captured > 8 ? captured - 8 : captured] += 1;
         b.square[to] = b.square[from] + ((m >> 14) & 1 ? 8 : 0);
         b.square[from] = 0;
@@ -278,6 +279,9 @@ bool Board::isPawnDropMate(MoveWord m) const {
     const int from = (m >> 7) & 127;
     if (from != 80 + Pawn) return false;
     const Board b = after(m);
+    // A drop that leaves the own king attacked is illegal anyway, and the position after it
+    // (with a king en prise) is no position to look for replies in.
+    if (b.inCheck(sideToMove)) return false;
     return b.inCheck(b.sideToMove) && !b.hasLegalMove();
 }
 
@@ -287,6 +291,14 @@ std::vector<MoveWord> Board::legalMoves() const {
     for (MoveWord m : pseudo)
         if (leavesOwnKingSafe(m) && !isPawnDropMate(m)) legal.push_back(m);
     return legal;
+}
+
+std::vector<MoveWord> Board::pseudoLegalMoves() const {
+    std::vector<MoveWord> pseudo, out;
+    pseudoMoves(pseudo);
+    for (MoveWord m : pseudo)
+        if (!isPawnDropMate(m)) out.push_back(m);
+    return out;
 }
 
 bool Board::hasLegalMove() const {

@@ -44,13 +44,17 @@ struct Board {
     // move again, no second unpromoted pawn on a file, no mate by a pawn drop.
     std::vector<MoveWord> legalMoves() const;
     bool hasLegalMove() const;
+    // The same moves without the test that the own king is left safe: these add king steps onto
+    // attacked squares and moves that leave a pin.
+    std::vector<MoveWord> pseudoLegalMoves() const;
 
     // Number of legal-move paths of exactly `depth` plies.
     uint64_t perft(int depth) const;
 
+    bool leavesOwnKingSafe(MoveWord m) const;
+
   private:
     void pseudoMoves(std::vector<MoveWord>& out) const;
-    bool leavesOwnKingSafe(MoveWord m) const;
     bool isPawnDropMate(MoveWord m) const;
 };
 
