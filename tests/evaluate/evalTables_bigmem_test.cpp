@@ -10,7 +10,9 @@
 
 #include "evaluate/evalHash.h"
 #include "evaluate/evalTables.h"
+#include "evaluate/evaluate.h"
 #include "support/evalFiles.h"
+#include "support/positionCheck.h"
 
 namespace fs = std::filesystem;
 
@@ -142,6 +144,39 @@ TEST(EvalFullLoad, SuccessfulLoadRetiresHashEntries) {
     // The slot works again for sums stored after the load.
     g_evalTable.store(key, terms);
     EXPECT_TRUE(g_evalTable.probe(key, got));
+}
+
+// Elements at the far end of the files, read by evaluating a position that needs them: Black's
+// king on 9i (square 80), White's on 1a (square 0), White dragons on 9g and 9h (black views
+// 1545 and 1546, white views 1388 and 1387), 36 entries that stand for no piece (index 0).
+// Every other element is zero. By hand:
+//   board: KPP 3200 - (-640) + KK -3200 + KKP 100000 - 36000 + 36 x 32 + material -2790 x 32
+//        = 3840 - 3200 + 65152 - 89280 = -23488
+//   turn:  KPP 64 + 32 + KK 3200 + KKP -320 + 0 + 36 x 32 = 4128
+//   Black to move: (-23488 + 4128) / 32 = -605.
+TEST(EvalFullLoad, FarElementsAreUsedByTheEvaluation) {
+    position_check::initTablesOnce();
+    ScratchDir dir;
+    writeEvalFiles(dir.path(),
+                   {{kppOffset(80, 1546, 1545), termBytes(3200, 64, 2)},
+                    {kppOffset(80, 1387, 1388), termBytes(-640, 32, 2)}},
+                   {{kkpOffset(80, 0, 1545), termBytes(100000, -320, 4)},
+                    {kkpOffset(80, 0, 1546), termBytes(-36000, 0, 4)},
+                    {kkpOffset(80, 0, 0), termBytes(32, 32, 4)}},
+                   {{kkOffset(80, 0), termBytes(-3200, 3200, 4)}});
+    Position pos;
+    ASSERT_TRUE(pos.set("8k/9/9/9/9/9/+r8/+r8/K8 b - 1", nullptr));
+    auto evaluate = [&] {
+        Search::Stack frames[2] = {};
+        frames[0].evalTerms.blackKpp.boardTerm = UnevaluatedMark;
+        frames[1].evalTerms.blackKpp.boardTerm = UnevaluatedMark;
+        return Search::evaluate(pos, &frames[1]);
+    };
+    Score const before = evaluate(); // from whatever the tables held: now in the hash
+    std::string problem;
+    ASSERT_TRUE(Evaluater::readSynthesized(dir.str(), &problem)) << problem;
+    EXPECT_EQ(evaluate(), -605);
+    EXPECT_NE(before, -605);
 }
 
 } // namespace
