@@ -27,7 +27,6 @@ std::vector<Move> legalMoves(Position const& pos) {
     for (uint32_t from = 0; from <= 87; ++from)
         for (uint32_t to = 0; to < 81; ++to)
             for (uint32_t promote : {0u, PromotionBit}) {
-                if (from > 80 && promote) continue;
                 Move m = expandPackedMove(pos, static_cast<uint16_t>(to | from << 7 | promote));
                 if (m != NoMove && pos.moveIsPseudoLegal(m, true) &&
                     pos.pseudoLegalMoveIsLegal<false, false>(m, pinned))

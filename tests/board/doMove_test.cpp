@@ -33,9 +33,6 @@ std::vector<uint32_t> legalMovesByTrial(Position const& pos) {
     for (uint32_t from = 0; from <= 87; ++from)
         for (uint32_t to = 0; to < 81; ++to)
             for (uint32_t promote : {0u, PromotionBit}) {
-                // A drop word with the promotion bit is not tested by moveIsPseudoLegal and is
-                // never written by the engine; it is tried in the legality tests instead.
-                if (from > 80 && promote) continue;
                 Move m = expandPackedMove(pos, static_cast<uint16_t>(to | from << 7 | promote));
                 if (m == NoMove || !pos.moveIsPseudoLegal(m, true)) continue;
                 if (pos.pseudoLegalMoveIsLegal<false, false>(m, pinned)) moves.push_back(m.value());

@@ -129,4 +129,32 @@ TEST(Move, ExpandPackedMoveRefusesWordsNoMoveHolds) {
     EXPECT_GT(accepted, 0);
 }
 
+// Whole 32-bit words from nowhere (a corrupted table, a book file): the test answers without
+// reading out of range (the sanitizers watch), and whatever it accepts names a real piece
+// move: rebuilt from its destination, origin and promotion it has the same moving type and is
+// accepted too. (Bits no field uses are not looked at, nor is the captured-type field.)
+TEST(Move, MoveIsPseudoLegalTakesAnyWord) {
+    Position pos;
+    std::mt19937 rng(3);
+    int accepted = 0;
+    for (char const* sfen : {test_positions::MiddleGame, test_positions::MostMoves}) {
+        ASSERT_TRUE(pos.set(sfen, nullptr));
+        for (int i = 0; i < 200000; ++i) {
+            uint32_t w = static_cast<uint32_t>(rng());
+            if (i % 2) w &= 0x00ffffff; // keep the upper byte clear half of the time
+            for (bool checkPawnDrop : {false, true}) {
+                Move m(w);
+                if (!pos.moveIsPseudoLegal(m, checkPawnDrop)) continue;
+                ++accepted;
+                EXPECT_LE(m.toSquare(), 80);
+                Move rebuilt = expandPackedMove(pos, m.low16() & 0x7fff);
+                ASSERT_NE(rebuilt, NoMove);
+                EXPECT_EQ(rebuilt.movedPieceType(), m.dropsPiece() ? 0 : m.movedPieceType());
+                EXPECT_TRUE(pos.moveIsPseudoLegal(rebuilt, checkPawnDrop));
+            }
+        }
+    }
+    EXPECT_GT(accepted, 100);
+}
+
 } // namespace

@@ -341,8 +341,12 @@ TEST(Legality, MoveIsPseudoLegalTable) {
         {"7lk/9/7G1/9/9/9/9/9/4K4 b P 1", makeDropMove(Pawn, 1), true, false, "drop mate"},
         {"7lk/9/7G1/9/9/9/9/9/4K4 b P 1", makeDropMove(Pawn, 1), false, true, "unchecked"},
         // The only defender is pinned along the drop's file: it takes along the pin line.
-        {"8k/8g/9/9/9/9/9/9/K7L b P 1", makeDropMove(Pawn, 2), true, true,
-         "pinned defender takes along the file: no mate"},
+        {"7sl/7pk/9/7Gg/9/9/9/9/K7L b P 1", makeDropMove(Pawn, 2), true, true,
+         "every flight covered, but the gold pinned on the file takes along it: no mate"},
+        {"7sl/7pk/9/7Gg/9/9/9/9/K8 b P 1", makeDropMove(Pawn, 2), true, true,
+         "the gold is free to take"},
+        {"7sl/7pk/9/7G1/9/9/9/9/K8 b P 1", makeDropMove(Pawn, 2), true, false,
+         "nobody takes and no flight: mate"},
         // In check from a rook on the file.
         {"4k4/9/9/9/4r4/9/9/9/4K4 b G 1", makeBoardMove(44, 43, King, 0, false), true, false,
          "king steps back along the checking file"},
@@ -357,9 +361,15 @@ TEST(Legality, MoveIsPseudoLegalTable) {
         // Double check from rook 5e and bishop 2f.
         {"4k4/9/9/9/4r4/7b1/9/9/4K4 b G 1", makeDropMove(Gold, 42), true, false,
          "drop in double check"},
+        {"4k4/9/9/9/4r4/7b1/9/9/4KG3 b - 1", makeBoardMove(35, 34, Gold, 0, false), true, false,
+         "interposing in double check"},
+        {"4k4/9/9/9/4r4/7b1/9/9/4KG3 b - 1", makeBoardMove(44, 53, King, 0, false), true, true,
+         "king leaves both lines"},
         // Fields that no move holds.
         {"4k4/9/9/9/9/9/9/9/4K4 b P 1", raw(40 | 89 << 7), true, false, "promoted-pawn drop"},
         {"4k4/9/9/9/9/9/9/9/4K4 b P 1", raw(40 | 88 << 7), true, false, "king drop"},
+        {"4k4/9/9/9/9/9/9/9/4K4 b P 1", raw(makeDropMove(Pawn, 40).value() | PromotionBit), true,
+         false, "promoting drop"},
         {"4k4/9/9/9/9/9/9/9/4K4 b P 1", raw(100 | 81 << 7), true, false, "destination 100"},
         {"4k4/9/9/9/9/9/9/9/4K4 b P 1", raw(127 | 44 << 7 | 8 << 16), true, false,
          "destination 127"},

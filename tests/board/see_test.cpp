@@ -157,7 +157,6 @@ std::vector<Move> legalMovesTo(Position const& pos, Square to) {
     Bitboard pinned = pos.hiddenCheckers<true, true>();
     for (uint32_t from = 0; from <= 87; ++from)
         for (uint32_t promote : {0u, PromotionBit}) {
-            if (from > 80 && promote) continue;
             Move m = expandPackedMove(pos, static_cast<uint16_t>(to | from << 7 | promote));
             if (m != NoMove && pos.moveIsPseudoLegal(m, true) &&
                 pos.pseudoLegalMoveIsLegal<false, false>(m, pinned))
@@ -247,6 +246,14 @@ TEST(See, NamedExchanges) {
          true},
         {"4k4/4l4/4R4/4b4/9/9/9/9/4K4 b - 1", makeBoardMove(38, 39, Rook, Bishop, true), -269,
          false},
+        // Pawn takes silver, knight retakes, the gold on 5d retakes and opens the file to the
+        // White lance on 5a, which takes the gold: Black does better to stop, 810.
+        {"4l3k/9/5n3/4G4/4s4/4P4/9/9/K8 b - 1", makeBoardMove(41, 40, Pawn, Silver, false), 810,
+         true},
+        {"4l3k/9/5n3/4G4/4s4/4P4/9/9/K8 b - 1", makeBoardMove(41, 40, Pawn, Silver, false), 811,
+         false},
+        {"9/8k/5n3/4G4/4s4/4P4/9/9/K8 b - 1", makeBoardMove(41, 40, Pawn, Silver, false), 990,
+         true}, // no lance: the gold's recapture stands
         // Pawn takes silver, dragon retakes, rook retakes in its zone and is then worth a dragon
         // to the lance behind: Black does better to stop, 810 (990 were it worth a rook).
         {"k3l4/4+r4/4s4/4P4/9/9/9/4R4/K8 b - 1", makeBoardMove(39, 38, Pawn, Silver, false), 810,
