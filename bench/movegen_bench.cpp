@@ -3,6 +3,7 @@
 // one-move mate detector with and without a mate.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <mutex>
 
 #include "board/attackTables.h"
@@ -24,7 +25,7 @@ void initOnce() {
 Position positionOf(const char* sfen) {
     initOnce();
     Position pos;
-    pos.set(sfen, nullptr);
+    if (!pos.set(sfen, nullptr)) std::abort();
     return pos;
 }
 

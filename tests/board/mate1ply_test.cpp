@@ -99,8 +99,8 @@ bool mates(const reference::Board& b, reference::MoveWord m) {
     return a.inCheck(a.sideToMove) && !a.hasLegalMove();
 }
 
-// Composed positions around the defending king: a few attackers and defenders nearby and a
-// random hand, so that mates in one are common.
+// Composed positions around the kings: a few attackers and defenders nearby and a random
+// hand, so that mates in one are common.
 std::vector<std::string> composedPositions(int count, uint32_t seed) {
     std::mt19937 rng(seed);
     std::vector<std::string> out;
@@ -115,13 +115,15 @@ std::vector<std::string> composedPositions(int count, uint32_t seed) {
         b.square[own] = us * 16 + reference::King;
         int used[15] = {};
         const int limit[15] = {0, 18, 4, 4, 4, 2, 2, 4, 0, 18, 4, 4, 4, 2, 2};
-        const int pieces = 3 + rng() % 8;
+        const int pieces = 3 + rng() % 10;
         for (int i = 0; i < pieces; ++i) {
             const int type = kinds[rng() % 11];
             const int base = type > 8 ? type - 8 : type;
             if (used[base] >= limit[base]) continue;
-            const int f = ksq / 9 + static_cast<int>(rng() % 5) - 2;
-            const int r = ksq % 9 + static_cast<int>(rng() % 5) - 2;
+            // Mostly around the defending king; some around the attacker's, for its pins.
+            const int centre = rng() % 4 == 0 ? own : ksq;
+            const int f = centre / 9 + static_cast<int>(rng() % 5) - 2;
+            const int r = centre % 9 + static_cast<int>(rng() % 5) - 2;
             if (f < 0 || f > 8 || r < 0 || r > 8 || b.square[f * 9 + r]) continue;
             const int colour = rng() % 2;
             // No piece that could never move, no second pawn on a file.
@@ -136,6 +138,38 @@ std::vector<std::string> composedPositions(int count, uint32_t seed) {
             if (pawnOnFile) continue;
             b.square[f * 9 + r] = colour * 16 + type;
             ++used[base];
+        }
+        // Half the time pin one attacking piece to its own king: the king moves onto the
+        // piece's line on one side and an enemy rook or bishop stands on the other.
+        if (rng() % 2 == 0) {
+            std::vector<int> ownPieces;
+            for (int sq = 0; sq < 81; ++sq)
+                if (b.square[sq] && (b.square[sq] >> 4) == us && (b.square[sq] & 15) != 8)
+                    ownPieces.push_back(sq);
+            if (!ownPieces.empty() && used[reference::Rook] < 2 && used[reference::Bishop] < 2) {
+                const int p = ownPieces[rng() % ownPieces.size()];
+                const int df = static_cast<int>(rng() % 3) - 1,
+                          dr = static_cast<int>(rng() % 3) - 1;
+                auto walk = [&](int sign, int steps) {
+                    int f = p / 9, r = p % 9;
+                    for (int k = 0; k < steps; ++k) {
+                        f += sign * df;
+                        r += sign * dr;
+                        if (f < 0 || f > 8 || r < 0 || r > 8 || b.square[f * 9 + r]) return -1;
+                    }
+                    return f * 9 + r;
+                };
+                const int kingAt = walk(1, 1 + rng() % 2);
+                const int sliderAt = walk(-1, 1 + rng() % 3);
+                if ((df || dr) && kingAt >= 0 && sliderAt >= 0) {
+                    b.square[own] = 0;
+                    own = kingAt;
+                    b.square[own] = us * 16 + reference::King;
+                    const int slider = df && dr ? reference::Bishop : reference::Rook;
+                    b.square[sliderAt] = (us ^ 1) * 16 + slider;
+                    ++used[slider];
+                }
+            }
         }
         for (int t = 1; t <= 7; ++t) {
             const int left = limit[t] - used[t];

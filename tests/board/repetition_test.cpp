@@ -67,6 +67,14 @@ TEST_F(RepetitionTest, SameBoardWithMoreInHandIsAheadAndWithLessBehind) {
     EXPECT_EQ(pos_.isDraw(16), RepeatHandAhead) << "Black, to move, holds a pawn more now";
 }
 
+TEST_F(RepetitionTest, SameBoardWithHandsThatDoNotCompareGivesNoVerdict) {
+    // Black's dropped silver is taken by the gold, White's dropped pawn by the king: the board
+    // returns after eight plies with Black a pawn up and a silver down.
+    setUp("8k/9/9/9/4g4/9/9/9/K8 b Sp 1");
+    play({"S*4f", "5e4f", "9i8i", "P*9h", "8i9h", "4f4e", "9h9i", "4e5e"});
+    EXPECT_EQ(pos_.isDraw(16), NoRepeat);
+}
+
 TEST_F(RepetitionTest, WindowLimitsTheLookBack) {
     // Both kings walk a nine-move cycle through a 3x3 block: the position recurs every 18 plies
     // and never sooner.
