@@ -29,10 +29,16 @@ Position positionOf(const char* sfen) {
 }
 
 uint64_t perft(Position& pos, int depth, bool countLastPly) {
-    ExtMove list[MoveListCapacity];
+    if (depth == 0) return 1;
+    // Uninitialised: an ExtMove array would zero its 594 entries at every node, which costs as
+    // much as the generation itself.
+    union Storage {
+        Storage() {}
+        ExtMove moves[MoveListCapacity];
+    } storage;
+    ExtMove* const list = storage.moves;
     ExtMove* end = generateMoves<AllLegal>(list, pos);
     if (depth == 1 && countLastPly) return static_cast<uint64_t>(end - list);
-    if (depth == 0) return 1;
     uint64_t n = 0;
     StateInfo st;
     const CheckInfo ci(pos);
@@ -65,9 +71,11 @@ BENCHMARK(BM_PerftMakingEveryLeaf)->Arg(5)->Unit(benchmark::kMillisecond);
 
 // The "s" command's mix: evasions in check, otherwise captures, quiets and drops in one list.
 const char* const MixPositions[] = {
-    StartSfen, "l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1",
+    StartSfen,
+    "l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1",
     "lnsgkgsnl/1r7/p1ppp1bpp/1p3pp2/7P1/2P6/PP1PPPP1P/1B3S1R1/LNSGKG1NL b - 9",
-    "4k4/9/9/9/2r1K4/9/9/9/9 b GS2P 1", // in check from a rook
+    "4k4/9/9/9/2r1K4/9/9/9/9 b GS2P 1",                     // in check from a rook
+    "R8/2K1S1SSk/4B4/9/9/9/9/9/1L1L1L3 b RBGSNLP3g3n17p 1", // 593 legal moves
 };
 
 void BM_GenerateMix(benchmark::State& state) {
@@ -86,7 +94,7 @@ void BM_GenerateMix(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_GenerateMix)->DenseRange(0, 3);
+BENCHMARK(BM_GenerateMix)->DenseRange(0, 4);
 
 void BM_AllLegal(benchmark::State& state) {
     const Position pos = positionOf(MixPositions[state.range(0)]);
@@ -97,7 +105,7 @@ void BM_AllLegal(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_AllLegal)->DenseRange(0, 3);
+BENCHMARK(BM_AllLegal)->DenseRange(0, 4);
 
 // 0: a gold drop mates; 1: a double check by a promoting silver mates; 2 and 3: no mate.
 const char* const MatePositions[] = {

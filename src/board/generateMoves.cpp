@@ -213,7 +213,12 @@ ExtMove* generateLegal(ExtMove* list, Position const& pos) {
     }
     // Drops and pseudo-legal board moves together may not fit the caller's list in a composed
     // position; the legal moves always do.
-    ExtMove buffer[MaxBoardMoves];
+    // Left uninitialised: zeroing it would cost more than the copy below.
+    union Storage {
+        Storage() {}
+        ExtMove moves[MaxBoardMoves];
+    } storage;
+    ExtMove* const buffer = storage.moves;
     ExtMove* end = generateBoardMoves<AllPseudoLegal, US>(buffer, pos, target, target);
     end = filterLegal(buffer, end, pos);
     ExtMove* out = boardStart;

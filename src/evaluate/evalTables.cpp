@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "evaluate/evalHash.h"
+#include "evaluate/hugePages.h"
 
 // The in-memory layout is the file layout.
 static_assert(std::endian::native == std::endian::little);
@@ -72,6 +73,12 @@ bool Evaluater::readSynthesized(const std::string& dir, std::string* problem) {
             return false;
         }
     }
+    // Before the first load nothing has touched the tables; huge pages make filling them cheap.
+    static bool const advised = [] {
+        for (TableFile const& f : TableFiles) adviseHugePages(f.table, f.size);
+        return true;
+    }();
+    (void)advised;
     // From here on the tables change: a failure leaves them all zero rather than mixed.
     for (int t = 0; t < 3; ++t) {
         TableFile const& f = TableFiles[t];

@@ -26,47 +26,30 @@ inline TermPair kppSumPlain(KppPair const* row, int32_t const* list, int n) {
     return {board, turn};
 }
 
-// The same sum over all EvalListLength entries, in the level's fastest form.
-inline TermPair kppSum(KppPair const* row, int32_t const* list) {
-#if defined(VORTAINE_HAS_AVX2)
-    // Gather eight (board, turn) pairs at a time as 32-bit words, then split the halves with
-    // arithmetic shifts (the sign extension of each int16).
-    static_assert(EvalListLength == 38);
-    __m256i board = _mm256_setzero_si256();
-    __m256i turn = _mm256_setzero_si256();
-    int const* base = reinterpret_cast<int const*>(row);
-    for (int j = 0; j < 32; j += 8) {
-        __m256i const idx = _mm256_loadu_si256(reinterpret_cast<__m256i const*>(list + j));
-        __m256i const w = _mm256_i32gather_epi32(base, idx, 4);
-        board = _mm256_add_epi32(board, _mm256_srai_epi32(_mm256_slli_epi32(w, 16), 16));
-        turn = _mm256_add_epi32(turn, _mm256_srai_epi32(w, 16));
-    }
-    // Entries 32..37: six lanes, the other two masked off (never loaded).
-    __m256i const mask = _mm256_setr_epi32(-1, -1, -1, -1, -1, -1, 0, 0);
-    __m256i const idx = _mm256_maskload_epi32(list + 32, mask);
-    __m256i const w = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, idx, mask, 4);
-    board = _mm256_add_epi32(board, _mm256_srai_epi32(_mm256_slli_epi32(w, 16), 16));
-    turn = _mm256_add_epi32(turn, _mm256_srai_epi32(w, 16));
-    // Horizontal sums of both vectors at once: board in lane 0, turn in lane 1 after the
-    // unpack.
-    __m256i const lo = _mm256_unpacklo_epi32(board, turn); // b0 t0 b1 t1 | b4 t4 b5 t5
-    __m256i const hi = _mm256_unpackhi_epi32(board, turn); // b2 t2 b3 t3 | b6 t6 b7 t7
-    __m256i s = _mm256_add_epi32(lo, hi);
-    __m128i q = _mm_add_epi32(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1));
-    q = _mm_add_epi32(q, _mm_unpackhi_epi64(q, q));
-    return {_mm_cvtsi128_si32(q), _mm_extract_epi32(q, 1)};
-#elif defined(VORTAINE_HAS_SSE41)
-    // Each pair sign-extended into two 32-bit lanes; two pairs per vector add.
+// The same sum over the first n entries (0 <= n <= EvalListLength), in the level's fastest
+// form.
+inline TermPair kppSumFirst(KppPair const* row, int32_t const* list, int n) {
+#if defined(VORTAINE_HAS_SSE41)
+    // Each pair sign-extended into two 32-bit lanes; two pairs per vector add. The avx2 level
+    // uses this form too: measured, it beats eight-lane gathers.
+    auto word = [&](int j) {
+        int32_t w; // one (board, turn) pair, as it lies in memory
+        std::memcpy(&w, row[list[j]], sizeof w);
+        return _mm_cvtsi32_si128(w);
+    };
     __m128i acc = _mm_setzero_si128();
-    for (int j = 0; j < EvalListLength; j += 2) {
-        __m128i const pairs =
-            _mm_unpacklo_epi32(_mm_cvtsi32_si128(*reinterpret_cast<int const*>(&row[list[j]])),
-                               _mm_cvtsi32_si128(*reinterpret_cast<int const*>(&row[list[j + 1]])));
-        acc = _mm_add_epi32(acc, _mm_cvtepi16_epi32(pairs));
-    }
+    int j = 0;
+    for (; j + 1 < n; j += 2)
+        acc = _mm_add_epi32(acc, _mm_cvtepi16_epi32(_mm_unpacklo_epi32(word(j), word(j + 1))));
+    if (j < n) acc = _mm_add_epi32(acc, _mm_cvtepi16_epi32(word(j)));
     acc = _mm_add_epi32(acc, _mm_unpackhi_epi64(acc, acc));
     return {_mm_cvtsi128_si32(acc), _mm_extract_epi32(acc, 1)};
 #else
-    return kppSumPlain(row, list, EvalListLength);
+    return kppSumPlain(row, list, n);
 #endif
+}
+
+// Over all EvalListLength entries.
+inline TermPair kppSum(KppPair const* row, int32_t const* list) {
+    return kppSumFirst(row, list, EvalListLength);
 }

@@ -69,10 +69,15 @@ std::vector<uint32_t> expectedAllLegal(reference::Board const& b) {
 }
 
 uint64_t perft(Position& pos, int depth, bool countLastPly) {
-    ExtMove list[MoveListCapacity];
+    if (depth == 0) return 1;
+    // Uninitialised: an ExtMove array would zero all its entries at every node.
+    union Storage {
+        Storage() {}
+        ExtMove moves[MoveListCapacity];
+    } storage;
+    ExtMove* const list = storage.moves;
     ExtMove* end = generateMoves<AllLegal>(list, pos);
     if (depth == 1 && countLastPly) return static_cast<uint64_t>(end - list);
-    if (depth == 0) return 1;
     uint64_t n = 0;
     StateInfo st;
     const CheckInfo ci(pos);
