@@ -32,7 +32,7 @@ constexpr TermPair pairOf(T const* p) {
 TermPair kppAllPairs(Square k, int32_t const* list) {
     TermPair sum{0, 0};
     for (int i = 1; i < EvalListLength; ++i) {
-        TermPair const row = kppSumPlain(Evaluater::KPP[k][list[i]], list, i);
+        TermPair const row = kppSumFirst(Evaluater::KPP[k][list[i]], list, i);
         sum.boardTerm += row.boardTerm;
         sum.turnTerm += row.turnTerm;
     }

@@ -26,22 +26,30 @@ inline TermPair kppSumPlain(KppPair const* row, int32_t const* list, int n) {
     return {board, turn};
 }
 
-// The same sum over all EvalListLength entries, in the level's fastest form.
-inline TermPair kppSum(KppPair const* row, int32_t const* list) {
+// The same sum over the first n entries (0 <= n <= EvalListLength), in the level's fastest
+// form.
+inline TermPair kppSumFirst(KppPair const* row, int32_t const* list, int n) {
 #if defined(VORTAINE_HAS_SSE41)
     // Each pair sign-extended into two 32-bit lanes; two pairs per vector add. The avx2 level
     // uses this form too: measured, it beats eight-lane gathers.
+    auto word = [&](int j) {
+        int32_t w; // one (board, turn) pair, as it lies in memory
+        std::memcpy(&w, row[list[j]], sizeof w);
+        return _mm_cvtsi32_si128(w);
+    };
     __m128i acc = _mm_setzero_si128();
-    for (int j = 0; j < EvalListLength; j += 2) {
-        int32_t a, b; // one (board, turn) pair each, as it lies in memory
-        std::memcpy(&a, row[list[j]], sizeof a);
-        std::memcpy(&b, row[list[j + 1]], sizeof b);
-        __m128i const pairs = _mm_unpacklo_epi32(_mm_cvtsi32_si128(a), _mm_cvtsi32_si128(b));
-        acc = _mm_add_epi32(acc, _mm_cvtepi16_epi32(pairs));
-    }
+    int j = 0;
+    for (; j + 1 < n; j += 2)
+        acc = _mm_add_epi32(acc, _mm_cvtepi16_epi32(_mm_unpacklo_epi32(word(j), word(j + 1))));
+    if (j < n) acc = _mm_add_epi32(acc, _mm_cvtepi16_epi32(word(j)));
     acc = _mm_add_epi32(acc, _mm_unpackhi_epi64(acc, acc));
     return {_mm_cvtsi128_si32(acc), _mm_extract_epi32(acc, 1)};
 #else
-    return kppSumPlain(row, list, EvalListLength);
+    return kppSumPlain(row, list, n);
 #endif
+}
+
+// Over all EvalListLength entries.
+inline TermPair kppSum(KppPair const* row, int32_t const* list) {
+    return kppSumFirst(row, list, EvalListLength);
 }

@@ -95,6 +95,8 @@ TEST(KppSum, EveryLevelFormEqualsThePlainSum) {
         int32_t list[EvalListLength];
         for (int32_t& i : list) i = static_cast<int32_t>(rng() % Evaluater::IndexCount);
         EXPECT_EQ(kppSum(row, list), kppSumPlain(row, list, EvalListLength)) << trial;
+        for (int n = 0; n <= EvalListLength; ++n)
+            ASSERT_EQ(kppSumFirst(row, list, n), kppSumPlain(row, list, n)) << trial << " " << n;
     }
 }
 
