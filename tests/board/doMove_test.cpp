@@ -75,6 +75,35 @@ std::string sameBoard(Position const& pos, reference::Board const& ref) {
     return err;
 }
 
+// The CheckInfo against its definitions: a square is a check target of a type exactly when a
+// piece of ours of that type standing there would attack the enemy king; the pinned and
+// discovering pieces are the lone blockers that hiddenCheckers finds.
+void checkCheckInfo(Position const& pos, CheckInfo const& ci) {
+    Color us = pos.colorToMove();
+    Square eksq = pos.kingSq(us ^ 1);
+    for (PieceType pt = Pawn; pt <= PromotedRook; ++pt)
+        for (Square s = 0; s < 81; ++s)
+            ASSERT_EQ(ci.checkTargets[pt].isSet(s),
+                      pt != King && Position::attacksFrom(pt, us, s, pos.occupied()).isSet(eksq))
+                << pt << " " << s;
+    Bitboard pinned = pos.hiddenCheckers<true, true>();
+    Bitboard discoverers = pos.hiddenCheckers<false, true>();
+    ASSERT_EQ(ci.pinnedOwn, pinned);
+    ASSERT_EQ(ci.discoverers, discoverers);
+    // A pinned piece, lifted off the board, uncovers an attack on our king.
+    for (Square s = 0; s < 81; ++s) {
+        if (!pos.colorBB(us).isSet(s) || s == pos.kingSq(us)) continue;
+        Bitboard lifted = pos.occupied().andNot(SetMaskBB[s]);
+        Bitboard sliders = (pos.typeBB(Lance) | pos.typeBB(Bishop) | pos.typeBB(Rook) |
+                            pos.typeBB(PromotedBishop) | pos.typeBB(PromotedRook)) &
+                           pos.colorBB(us ^ 1);
+        bool uncovers = (pos.attackersTo(us ^ 1, pos.kingSq(us), lifted) & sliders)
+                            .andNot(pos.attackersTo(us ^ 1, pos.kingSq(us), pos.occupied()))
+                            .isNonEmpty();
+        ASSERT_EQ(pinned.isSet(s), uncovers) << "square " << s;
+    }
+}
+
 struct Coverage {
     int moves = 0, drops = 0, promotions = 0, captures = 0, pawnTakesPawn = 0, promotedCaptured = 0,
         kingMoves = 0, kingCaptures = 0, checks = 0, nullMoves = 0;
@@ -92,6 +121,7 @@ void makeAndCheck(Position& pos, Move m, StateInfo& st, Coverage& cov, bool undo
     int ply = pos.ply();
     CheckInfo ci(pos);
     bool givesCheck = pos.moveGivesCheck(m, ci);
+    checkCheckInfo(pos, ci);
 
     pos.doMove(m, st, ci, givesCheck);
     ASSERT_EQ(derivedStateMismatch(pos), "") << m.toUSI() << " after " << ref.toSfen();
