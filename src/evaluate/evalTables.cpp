@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "evaluate/evalHash.h"
-#include "evaluate/hugePages.h"
+#include "evaluate/prefault.h"
 
 // The in-memory layout is the file layout.
 static_assert(std::endian::native == std::endian::little);
@@ -73,12 +73,13 @@ bool Evaluater::readSynthesized(const std::string& dir, std::string* problem) {
             return false;
         }
     }
-    // Before the first load nothing has touched the tables; huge pages make filling them cheap.
-    static bool const advised = [] {
-        for (TableFile const& f : TableFiles) adviseHugePages(f.table, f.size);
+    // The first load maps the tables' pages in one go (on every later load they are mapped
+    // already, and walking them again would cost more than it saves).
+    static bool const prefaulted = [] {
+        for (TableFile const& f : TableFiles) prefaultForWriting(f.table, f.size);
         return true;
     }();
-    (void)advised;
+    (void)prefaulted;
     // From here on the tables change: a failure leaves them all zero rather than mixed.
     for (int t = 0; t < 3; ++t) {
         TableFile const& f = TableFiles[t];
