@@ -1,5 +1,7 @@
 #include "board/generateMoves.h"
 
+#include <cassert>
+
 #include "board/attackTables.h"
 #include "board/position.h"
 
@@ -12,7 +14,6 @@ struct Side {
     static constexpr Bitboard Zone = US == Black ? InFrontOfRank4Black : InFrontOfRank6White;
     static constexpr Bitboard FarRank = US == Black ? Rank1Mask : Rank9Mask;
     static constexpr Bitboard SecondRank = US == Black ? Rank2Mask : Rank8Mask;
-    static constexpr Bitboard ThirdRank = US == Black ? Rank3Mask : Rank7Mask;
     static constexpr int PawnStep = US == Black ? -1 : 1;
 
     static constexpr bool inZone(Square sq) { return inPromotionZone(US, SquareToRank[sq]); }
@@ -221,6 +222,8 @@ ExtMove* generateLegal(ExtMove* list, Position const& pos) {
     ExtMove* const buffer = storage.moves;
     ExtMove* end = generateBoardMoves<AllPseudoLegal, US>(buffer, pos, target, target);
     end = filterLegal(buffer, end, pos);
+    // No position has more than 593 legal moves; the bound only keeps the copy inside the list.
+    assert(boardStart - list + (end - buffer) <= MoveListCapacity);
     ExtMove* out = boardStart;
     for (ExtMove* e = buffer; e != end && out != list + MoveListCapacity; ++e) *out++ = *e;
     return out;
