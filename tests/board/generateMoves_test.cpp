@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <set>
+#include <tuple>
 
 #include "board/generateMoves.h"
 #include "board/position.h"
@@ -352,6 +353,64 @@ TEST_F(RandomPositions, LegalListIsTheFilteredPseudoLegalListInTheSwapOrder) {
         }
         list.resize(end);
         EXPECT_EQ(generate<AllLegal>(pos), list) << sfen;
+    }
+}
+
+// Where a move stands in its generator's list, worked out from the move and the board alone.
+// Out of check the drops come first, in evasions last, after the king steps and the board
+// moves. Board blocks: pawn (pushes into the zone first), lance, knight, silver, bishop, rook,
+// gold movers, king, each by origin, destination and promotion first. Drops: the pawn drop in
+// front of the enemy king, the other pawn drops, then by rank region (far, second, rest), square
+// and kind (knight, lance, silver, gold, bishop, rook).
+using OrderKey = std::tuple<int, int, int, int>;
+
+OrderKey orderKey(const reference::Board& b, uint32_t m, bool evasion) {
+    const int us = b.sideToMove;
+    const int to = m & 127, from = (m >> 7) & 127, type = (m >> 16) & 15;
+    const int plainLast = (m >> 14) & 1 ? 0 : 1;
+    auto fromFar = [us](int sq) { return us == 0 ? sq % 9 : 8 - sq % 9; };
+    const int dropBlock = evasion ? 10 : -3;
+    if (from > 80) {
+        const int kind = from - 80;
+        if (kind == reference::Pawn) {
+            const int enemyKing = b.kingSquare(us ^ 1);
+            const bool front = to == (us == 0 ? enemyKing + 1 : enemyKing - 1);
+            return {dropBlock, front ? 0 : 1, to, 0};
+        }
+        // Drop rank of each kind, indexed by piece type.
+        const int kindRank[8] = {0, 0, 1, 0, 2, 4, 5, 3};
+        return {dropBlock + 1, std::min(fromFar(to), 2), to, kindRank[kind]};
+    }
+    if (type == reference::King) return {evasion ? -1 : 9, to, 0, 0};
+    if (type == reference::Pawn) return {fromFar(to) <= 2 ? 0 : 1, to, plainLast, 0};
+    const int block = type <= reference::Rook ? type : 7;
+    return {block, from, to, plainLast};
+}
+
+TEST_F(RandomPositions, EveryListIsInItsGenerationOrder) {
+    for (const std::string& sfen : sfens()) {
+        const reference::Board b = reference::Board::fromSfen(sfen);
+        const Position pos = positionFromSfen(sfen);
+        auto expectOrdered = [&](const std::vector<uint32_t>& list, bool evasion,
+                                 const char* what) {
+            for (size_t i = 1; i < list.size(); ++i)
+                if (!(orderKey(b, list[i - 1], evasion) < orderKey(b, list[i], evasion))) {
+                    ADD_FAILURE() << sfen << " " << what << ": " << Move(list[i - 1]).toUSI()
+                                  << " before " << Move(list[i]).toUSI();
+                    return;
+                }
+        };
+        if (pos.underCheck()) {
+            expectOrdered(generate<CheckEvasions>(pos), true, "evasions");
+            continue;
+        }
+        expectOrdered(generate<CapturesAndPawnPromotions>(pos), false, "captures");
+        expectOrdered(generate<QuietsExceptPawnPromotions>(pos), false, "quiets");
+        expectOrdered(generate<Drops>(pos), false, "drops");
+        expectOrdered(pos.colorToMove() == Black
+                          ? engine_lists::generateWith<AllPseudoLegal, Black>(pos)
+                          : engine_lists::generateWith<AllPseudoLegal, White>(pos),
+                      false, "all");
     }
 }
 
