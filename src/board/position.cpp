@@ -169,7 +169,10 @@ bool Position::readSFEN(std::string const& sfen) {
             return false; // the stream saw digits but they overflowed
         }
     }
-    if (moveNumber > (int64_t{std::numeric_limits<int32_t>::max()} + 1) / 2) return false;
+    // Ply stays below 2^30, so the ply counter has more headroom for made moves than memory has
+    // room for their state records: no "position ... moves" line can make it overflow.
+    constexpr int64_t MaxMoveNumber = int64_t{1} << 29;
+    if (moveNumber > MaxMoveNumber) return false;
     if (moveNumber < 0) moveNumber = 0; // gives ply 0 as any number up to 1 does
 
     // Limits of what the engine can hold.

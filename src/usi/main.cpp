@@ -1,7 +1,10 @@
-// Program entry. Until the command loop exists the engine fills its tables and exits.
+// Program entry. Brings up the global tables in start-up order; until the command loop exists
+// the engine then exits.
 #include "board/attackTables.h"
+#include "board/position.h"
 
 int main() {
     initTable();
+    Position::initZobrist();
     return 0;
 }

@@ -340,6 +340,11 @@ TEST(DoMove, DiscoveredChecksAlongFileRankAndDiagonal) {
         {"R1G5k/9/9/9/9/9/9/9/K8 b - 1", makeBoardMove(54, 55, Gold, 0, false), SetMaskBB[72]},
         // Along a diagonal: bishop 9i, knight 5e, White king 1a.
         {"8k/9/9/9/4N4/9/9/9/B3K4 b - 1", makeBoardMove(40, 48, Knight, 0, false), SetMaskBB[80]},
+        // A lance behind the silver on the file: the lance checks once the silver steps aside.
+        {"4k4/9/9/9/4S4/9/4L4/9/K8 b - 1", makeBoardMove(40, 49, Silver, 0, false), SetMaskBB[42]},
+        // The own king is the lone piece between the rook 9a and the White king 1a.
+        {"R3K3k/9/9/9/9/9/9/9/9 b - 1", makeBoardMove(36, 37, King, 0, false), SetMaskBB[72]},
+        {"R3K3k/9/9/9/9/9/9/9/9 b - 1", makeBoardMove(36, 27, King, 0, false), {}},
     };
     for (auto const& r : rows) {
         Position pos = fromSFEN(r.sfen);

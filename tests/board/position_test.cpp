@@ -84,7 +84,7 @@ TEST(Position, PlyFollowsMoveNumberAndSide) {
         {" bwb - 2", Black, 2},
         {" b - 7 trailing words", Black, 12},
         {" b -", Black, 0},
-        {" w - 1073741824", White, 2147483647},
+        {" w - 536870912", White, 1073741823}, // the largest move number accepted
     };
     for (auto const& r : rows) {
         Position pos = fromSFEN(board + r.rest);
@@ -141,7 +141,7 @@ TEST(Position, RejectedTextsLeaveThePreviousPositionUntouched) {
         "4k4/9/9/9/9/9/9/9/p3K4 b - 1",               // White pawn on its last rank
         "4k4/9/9/9/9/9/9/n8/4K4 b - 1",               // White knight on its second-last rank
         kings + " b - 99999999999999999999",          // move number overflows
-        kings + " b - 1073741825",                    // ply would overflow
+        kings + " b - 536870913",                     // no headroom left for the ply counter
         kings + " b - -99999999999999999999",
         kings + " b x 1", // no hand letter
     };
