@@ -73,6 +73,10 @@ TEST_F(RepetitionTest, SameBoardWithHandsThatDoNotCompareGivesNoVerdict) {
     setUp("8k/9/9/9/4g4/9/9/9/K8 b Sp 1");
     play({"S*4f", "5e4f", "9i8i", "P*9h", "8i9h", "4f4e", "9h9i", "4e5e"});
     EXPECT_EQ(pos_.isDraw(16), NoRepeat);
+    // The same exchange the other way round restores both hands: the scan passes the board
+    // match 8 plies back and finds the position itself 16 plies back.
+    play({"P*4f", "5e4f", "9i8i", "S*9h", "8i9h", "4f4e", "9h9i", "4e5e"});
+    EXPECT_EQ(pos_.isDraw(16), RepeatDraw);
 }
 
 TEST_F(RepetitionTest, WindowLimitsTheLookBack) {
