@@ -225,7 +225,9 @@ ExtMove* generateLegal(ExtMove* list, Position const& pos) {
     // No position has more than 593 legal moves; the bound only keeps the copy inside the list.
     assert(boardStart - list + (end - buffer) <= MoveListCapacity);
     ExtMove* out = boardStart;
-    for (ExtMove* e = buffer; e != end && out != list + MoveListCapacity; ++e) *out++ = *e;
+    // Moves only: the ordering keys of the list belong to the caller.
+    for (ExtMove* e = buffer; e != end && out != list + MoveListCapacity; ++e)
+        (out++)->move = e->move;
     return out;
 }
 

@@ -470,9 +470,15 @@ TEST_F(GenerateMovesTest, LegalListFitsWhenDropsAndBoardMovesTogetherWouldNot) {
          {test_positions::MostMoves, "R8/2K1S1SSk/4B4/9/9/9/9/9/1L1L1L3 b RBGSNLP3g3n17p 1",
           "4k4/9/9/9/9/9/9/9/4K4 b RBGSNLPrbgsnlp 1"}) {
         const reference::Board b = reference::Board::fromSfen(sfen);
-        EXPECT_EQ(sorted(generate<AllLegal>(positionFromSfen(sfen))),
-                  engine_lists::expectedAllLegal(b))
-            << sfen;
+        const Position pos = positionFromSfen(sfen);
+        EXPECT_EQ(sorted(generate<AllLegal>(pos)), engine_lists::expectedAllLegal(b)) << sfen;
+        // Generators write moves only; the ordering keys belong to the caller.
+        ExtMove list[MoveListCapacity];
+        for (ExtMove& e : list) e.sortKey = 0x5a5a5a5a;
+        generateMoves<AllLegal>(list, pos);
+        EXPECT_TRUE(std::all_of(list, list + MoveListCapacity, [](const ExtMove& e) {
+            return e.sortKey == 0x5a5a5a5a;
+        })) << sfen;
     }
 }
 
