@@ -15,6 +15,7 @@
 #include "board/position.h"
 #include "evaluate/evaluate.h"
 #include "evaluate/kppSum.h"
+#include "legalMoves.h"
 
 namespace {
 
@@ -44,21 +45,6 @@ void fillFor(Position const& pos) {
                 e[TurnTerm] = static_cast<int16_t>((r >> 16) % 601) - 300;
             }
     for (auto& e : Evaluater::KKP[bk][wk]) e[BoardTerm] = static_cast<int32_t>(rng() % 4001) - 2000;
-}
-
-std::vector<Move> legalMoves(Position const& pos) {
-    std::vector<Move> out;
-    Bitboard pinned = pos.hiddenCheckers<true, true>();
-    for (uint32_t from = 0; from <= 87; ++from)
-        for (uint32_t to = 0; to < 81; ++to)
-            for (uint32_t promote : {0u, PromotionBit}) {
-                if (from > 80 && promote) continue;
-                Move m = expandPackedMove(pos, static_cast<uint16_t>(to | from << 7 | promote));
-                if (m != NoMove && pos.moveIsPseudoLegal(m, true) &&
-                    pos.pseudoLegalMoveIsLegal<false, false>(m, pinned))
-                    out.push_back(m);
-            }
-    return out;
 }
 
 void markUnevaluated(Search::Stack& ss) { ss.evalTerms.blackKpp.boardTerm = UnevaluatedMark; }

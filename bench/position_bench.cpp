@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board/position.h"
+#include "legalMoves.h"
 
 namespace {
 
@@ -18,21 +19,6 @@ struct Tables {
 Tables const& tables() {
     static Tables t;
     return t;
-}
-
-// The legal moves of pos, found by trying every move word (slow; set-up only).
-std::vector<Move> legalMoves(Position const& pos) {
-    std::vector<Move> out;
-    Bitboard pinned = pos.hiddenCheckers<true, true>();
-    for (uint32_t from = 0; from <= 87; ++from)
-        for (uint32_t to = 0; to < 81; ++to)
-            for (uint32_t promote : {0u, PromotionBit}) {
-                Move m = expandPackedMove(pos, static_cast<uint16_t>(to | from << 7 | promote));
-                if (m != NoMove && pos.moveIsPseudoLegal(m, true) &&
-                    pos.pseudoLegalMoveIsLegal<false, false>(m, pinned))
-                    out.push_back(m);
-            }
-    return out;
 }
 
 // A fixed game of up to 120 plies from the start, preferring captures, and the captures
