@@ -19,11 +19,7 @@ struct Tables : ::testing::Environment {
 };
 auto* const tables = ::testing::AddGlobalTestEnvironment(new Tables);
 
-Position fromSFEN(std::string const& sfen) {
-    Position pos;
-    EXPECT_TRUE(pos.set(sfen, nullptr)) << sfen;
-    return pos;
-}
+using position_check::fromSFEN;
 
 // Every legal move, found without a generator: every move word that can exist is rebuilt in
 // the position and kept when the position's own tests accept it.

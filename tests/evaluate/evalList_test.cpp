@@ -15,11 +15,7 @@ struct Tables : ::testing::Environment {
 };
 auto* const tables = ::testing::AddGlobalTestEnvironment(new Tables);
 
-Position fromSFEN(std::string const& sfen) {
-    Position pos;
-    EXPECT_TRUE(pos.set(sfen, nullptr)) << sfen;
-    return pos;
-}
+using position_check::fromSFEN;
 
 TEST(EvalList, StartPositionEntriesInSquareOrder) {
     Position pos = fromSFEN(DefaultStartPositionSFEN);

@@ -1,10 +1,18 @@
 #include "support/positionCheck.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <mutex>
 #include <sstream>
 
 namespace position_check {
+
+Position fromSFEN(std::string const& sfen) {
+    Position pos;
+    EXPECT_TRUE(pos.set(sfen, nullptr)) << sfen;
+    return pos;
+}
 
 void initTablesOnce() {
     static std::once_flag once;

@@ -13,6 +13,9 @@ namespace position_check {
 // Fills the attack tables and the key tables once per executable.
 void initTablesOnce();
 
+// The position the SFEN text describes; a failed test when the text is refused.
+Position fromSFEN(std::string const& sfen);
+
 // Recomputes every derived field of pos from its board array, hands and side to move alone
 // (bitboards, king squares, both keys, material, checking pieces, the evaluation list and its
 // reverse map, sideHand) and returns a description of each mismatch; empty when consistent.
