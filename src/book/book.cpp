@@ -9,6 +9,7 @@
 
 #include "board/position.h"
 #include "search/common.h"
+#include "search/syncCout.h"
 
 uint64_t Book::ZobPiece[PieceCodeCount][SquareCount];
 uint64_t Book::ZobHand[HandPieceCount][BookHandCountLimit];
@@ -91,7 +92,8 @@ bool Book::open(char const* fileName) {
     seekg(0, std::ios::end);
     std::streamoff size = tellg();
     if (!good() || size < 0) {
-        std::cout << "info string Failed to open book file " << fileName << std::endl;
+        std::cout << OutputLock << "info string Failed to open book file " << fileName << std::endl
+                  << OutputUnlock;
         close();
         setstate(std::ios::failbit);
         return false;
