@@ -6,11 +6,12 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "search/syncCout.h"
-#include "support/threadDeadline.h"
+#include "support/deadlineThreads.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ constexpr int Lines = 400;
 TEST(SyncCoutThreads, LinesFromSeveralThreadsStayWhole) {
     for (int round = 0; round < 5; ++round) {
         std::ostringstream out;
-        thread_deadline::runThreads(Writers, std::chrono::seconds(60), [&](int t) {
+        deadline::runThreads("writers", Writers, [&](int t) {
             for (int i = 0; i < Lines; ++i) {
                 out << OutputLock << "info thread " << t;
                 std::this_thread::yield(); // invite another writer into the middle
@@ -49,7 +50,7 @@ TEST(SyncCoutThreads, OtherValuesNeitherLockNorUnlock) {
     std::ostringstream out;
     // Were 2 a lock, the second writer would wait for ever (the deadline ends the test); were
     // it an unlock, it would release a lock nobody holds.
-    thread_deadline::runThreads(2, std::chrono::seconds(30), [&](int t) {
+    deadline::runThreads("odd values", 2, [&](int t) {
         if (t == 0) out.flush(); // a no-op; both threads only pass values through
         std::ostringstream mine;
         mine << static_cast<SyncCout>(2) << static_cast<SyncCout>(-1);

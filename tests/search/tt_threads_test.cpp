@@ -4,11 +4,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "search/tt.h"
-#include "support/threadDeadline.h"
+#include "support/deadlineThreads.h"
 
 namespace {
 
@@ -29,7 +31,7 @@ TEST(TranspositionTableThreads, CollidingProbesAndStoresReadOnlyWholeFields) {
         std::atomic<int> bad{0};
         std::atomic<int> hits{0};
         std::atomic<int> running{Writers};
-        thread_deadline::runThreads(Writers + 1, std::chrono::seconds(60), [&](int t) {
+        deadline::runThreads("table threads", Writers + 1, [&](int t) {
             if (t == Writers) { // the main thread's part: ageing and reporting meanwhile
                 int full = 0;
                 while (running.load() > 0) {
