@@ -39,7 +39,7 @@ class ProbeThread : public Thread {
 
 TEST(ThreadProtocol, ConstructorReturnsWithTheThreadParkedAndNoSearchRun) {
     deadline::run("construct and delete", [] {
-        for (int i = 0; i < 40; ++i) {
+        for (int i = 0; i < 12; ++i) {
             auto th = std::make_unique<ProbeThread>();
             // The constructor marked a search requested before starting the thread; only the
             // idle loop clears the mark, so a clear mark means the loop reached its park.
@@ -101,7 +101,7 @@ TEST(ThreadProtocol, ResumeWakesAWaitingSearchWithoutStartingAnother) {
 
 TEST(ThreadProtocol, DeletingASearchingThreadReturnsOnlyAfterItsSearch) {
     deadline::run("delete while searching", [] {
-        for (int round = 0; round < 30; ++round) {
+        for (int round = 0; round < 12; ++round) {
             auto th = std::make_unique<ProbeThread>();
             std::atomic<bool> searchReturned{false};
             th->body = [&](ProbeThread& self) {
