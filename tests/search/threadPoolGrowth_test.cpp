@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "search/thread.h"
+#include "search/tt.h"
 #include "support/deadline.h"
 #include "support/engineLists.h"
 #include "support/testPositions.h"
@@ -97,6 +98,7 @@ int lineCount(std::string const& text) {
 
 TEST(PoolGrowth, ARefusedThreadKeepsTheThreadsMadeSoFarAndIsReportedOnce) {
     engine_lists::initEngine();
+    TT.resize(1);
     Options.clear();
     USI::init(Options);
     Options["Threads"] = USI::Option(1, 1, 512, USI::onThreads);

@@ -27,7 +27,7 @@ class ProbeThread : public Thread {
         if (body) body(*this);
     }
     bool parked() {
-        std::lock_guard<SleepMutex> lock(sleepMutex);
+        std::lock_guard<WinMutex> lock(sleepMutex);
         return !isSearching && !exitRequested;
     }
 
@@ -108,7 +108,7 @@ TEST(ThreadProtocol, DeletingASearchingThreadReturnsOnlyAfterItsSearch) {
                 self.entered.store(true);
                 {
                     // The destructor's exit request wakes this wait.
-                    std::unique_lock<SleepMutex> lock(self.sleepMutex);
+                    std::unique_lock<WinMutex> lock(self.sleepMutex);
                     self.wakeCondition.wait(lock, [&] { return self.exitRequested; });
                 }
                 // Work on after the request: the destructor must still be waiting.
