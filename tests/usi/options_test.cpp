@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "search/thread.h"
+#include "search/tt.h"
 #include "usi/options.h"
 
 namespace {
@@ -192,6 +193,24 @@ TEST_F(OptionsTest, TheThreadsOptionSizesThePool) {
         EXPECT_EQ(setoption("name Threads value " + std::to_string(n)), "");
         ASSERT_EQ(Threads.size(), static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) EXPECT_EQ(Threads[i]->threadIndex, static_cast<std::size_t>(i));
+    }
+}
+
+TEST_F(OptionsTest, TheHashSizeOptionResizesTheTable) {
+    struct Case {
+        char const* line;
+        uint64_t clusters; // 32-byte clusters afterwards
+    };
+    Case const cases[] = {
+        {"name USI_Hash value 1", 32768}, {"name usi_hash value 2", 65536},
+        {"name USI_Hash value 0", 65536}, {"name USI_Hash", 65536},
+        {"name USI_Hash value 3", 65536}, {"name USI_Hash value 4MB", 131072},
+        {"name USI_Hash value 1", 32768},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.line);
+        setoption(c.line);
+        EXPECT_EQ(TT.numClusters(), c.clusters);
     }
 }
 
