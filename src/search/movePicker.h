@@ -75,8 +75,6 @@ class MovePicker {
     // argument is unused; every caller passes false.
     Move nextMove(bool skipQuiets);
 
-    Stage currentStage() const { return static_cast<Stage>(stage); }
-
   private:
     ExtMove* bufferBegin() { return storage.buffer; }
     void scoreCaptures();

@@ -14,6 +14,7 @@
 #include "search/tt.h"
 #include "support/deadline.h"
 #include "support/engineLists.h"
+#include "support/testThread.h"
 #include "usi/options.h"
 
 namespace {
@@ -118,9 +119,11 @@ class Updates : public ::testing::Test {
     static void SetUpTestSuite() { engine_lists::initEngine(); }
 
     void SetUp() override {
-        thread = std::make_unique<Thread>();
+        test_thread::release(thread);
+        thread = test_thread::make();
         thread->replyHistory.clear();
     }
+    void TearDown() override { test_thread::release(thread); }
 
     // Binds the position and points frame ss-k at slice [pc][sq] with move m, or at the sentinel.
     void bind(std::string const& sfen) { ASSERT_TRUE(pos.set(sfen, thread.get())); }
@@ -283,7 +286,7 @@ TEST_F(Updates, UpdateCMStatsTouchesTheRealFramesOnly) {
 }
 
 TEST(HistoryTables, ClearZeroesAndMarksTheSentinel) {
-    auto th = std::make_unique<Thread>();
+    std::unique_ptr<Thread> th = test_thread::make();
     // A new thread's statistics start at zero, the sentinel included.
     EXPECT_EQ(th->replyHistory.sentinel()->values[0][0], 0);
     th->fromToHistory[White][87][80] = 5;
@@ -298,6 +301,7 @@ TEST(HistoryTables, ClearZeroesAndMarksTheSentinel) {
     EXPECT_EQ(th->replyHistory[30][80][30][80], 0);
     EXPECT_EQ(th->replyHistory.sentinel()->values[30][80], -1);
     EXPECT_EQ(th->replyHistory[NoPiece][1][0][0], 0) << "only slice [NoPiece][0] is the sentinel";
+    test_thread::release(th);
 }
 
 // ----- Search::clear on the pool -----

@@ -19,6 +19,7 @@
 #include "support/generatedSets.h"
 #include "support/referenceRules.h"
 #include "support/testPositions.h"
+#include "support/testThread.h"
 
 namespace {
 
@@ -67,10 +68,10 @@ class PickerTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         engine_lists::initEngine();
-        thread_ = std::make_unique<Thread>();
+        thread_ = test_thread::make();
         thread_->replyHistory.clear();
     }
-    static void TearDownTestSuite() { thread_.reset(); }
+    static void TearDownTestSuite() { test_thread::release(thread_); }
 
     void SetUp() override {
         for (Search::Stack& f : frames) {
