@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "search/tt.h"
+#include "usi/options.h"
 
 namespace {
 
@@ -76,6 +77,14 @@ TEST_F(TranspositionTableTest, ResizeKeepsEntriesOnlyWhenTheClusterCountStays) {
     ASSERT_TRUE(TT.resize(1));
     TT.probe(key, found);
     EXPECT_FALSE(found) << "a new cluster count starts empty";
+}
+
+TEST_F(TranspositionTableTest, TheHashOptionResizesTheTable) {
+    if (Options.empty()) USI::init(Options);
+    Options.at("USI_Hash") = std::string("2");
+    EXPECT_EQ(TT.numClusters(), 65536u);
+    Options.at("USI_Hash") = std::string("1");
+    EXPECT_EQ(TT.numClusters(), 32768u);
 }
 
 // Three slots written at ages (searches ago) and depths; which one does a new key replace?
