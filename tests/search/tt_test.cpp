@@ -89,14 +89,14 @@ TEST_F(TranspositionTableTest, TheHashOptionResizesTheTable) {
 
 // Three slots written at ages (searches ago) and depths; which one does a new key replace?
 TEST_F(TranspositionTableTest, ReplacementChoosesTheShallowestAfterEightPliesPerSearchOfAge) {
-    struct SlotSpec {
+    struct SlotSetup {
         Depth depth;
         int age;
         ScoreBound bound;
     };
     struct Case {
         uint8_t current; // generation when the new key probes
-        SlotSpec slots[3];
+        SlotSetup slots[3];
         int replaced;
         char const* why;
     } const cases[] = {
