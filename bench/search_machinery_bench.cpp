@@ -100,10 +100,13 @@ void TTProbeMissPrefetched(benchmark::State& state) {
 }
 BENCHMARK(TTProbeMissPrefetched)->Name("TTProbeMissPrefetched/256MiB");
 
+// The option defaults.
+TimeOptions const Defaults{10, 89, 30, 0, false};
+
 void TimeBudgetCompute(benchmark::State& state) {
     int ply = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(computeTimeBudget(600000, 10000, 0, 0, ply, TimeOptions{}));
+        benchmark::DoNotOptimize(computeTimeBudget(600000, 10000, 0, 0, ply, Defaults));
         ply = (ply + 1) & 127;
     }
 }
@@ -120,7 +123,7 @@ void TimeManagementInit(benchmark::State& state) {
         Search::LimitsType limits;
         limits.remainingTime[Black] = 600000;
         limits.increment[Black] = 10000;
-        Time.init(limits, Black, ply, TimeOptions{});
+        Time.init(limits, Black, ply, Defaults);
         ply = (ply + 1) & 127;
     }
     std::cout.rdbuf(saved);

@@ -57,7 +57,7 @@ TEST_F(TranspositionTableTest, SizesGiveThePowerOfTwoClusterCountThatFits) {
         EXPECT_TRUE(TT.resize(c.mb));
         EXPECT_EQ(TT.numClusters(), c.clusters) << c.mb << " MiB";
         EXPECT_EQ(reinterpret_cast<uintptr_t>(TT.clusters()) % 64, 0u) << "cache-line aligned";
-        // The last cluster is inside the block (the sanitizers would see it otherwise).
+        // The last cluster lies inside the block: writing it does not fault.
         HashKey const last = ~HashKey{0};
         bool found;
         TT.probe(last, found)->store(last, 1, ExactBound, 1, NoMove, 2);
