@@ -41,7 +41,7 @@ std::vector<std::string> withoutTimeLines(std::vector<std::string> lines) {
 }
 
 bool searching(Thread* th) {
-    std::lock_guard<SleepMutex> lock(th->sleepMutex);
+    std::lock_guard<WinMutex> lock(th->sleepMutex);
     return th->isSearching;
 }
 
