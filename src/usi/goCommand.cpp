@@ -1,18 +1,14 @@
 #include "usi/goCommand.h"
 
 #include <algorithm>
-#include <chrono>
 #include <limits>
 #include <string>
 
 #include "board/position.h"
+#include "search/thread.h"
+#include "search/timeManagement.h"
 #include "usi/moveParse.h"
-
-int64_t steadyNowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+#include "usi/options.h"
 
 namespace {
 
@@ -69,4 +65,9 @@ GoCommand parseGo(Position const& pos, std::istringstream& words, GoMargins marg
         limits.remainingTime[us] = clampTo32(int64_t(limits.remainingTime[us]) - margins.incMargin);
     }
     return cmd;
+}
+void go(Position const& pos, std::istringstream& words) {
+    const GoMargins margins{int(Options.at("Byoyomi_Margin")), int(Options.at("Inc_Margin"))};
+    GoCommand cmd = parseGo(pos, words, margins);
+    Threads.startThinking(pos, cmd.limits, cmd.searchMoves);
 }

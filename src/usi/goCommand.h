@@ -36,6 +36,3 @@ GoCommand parseGo(Position const& pos, std::istringstream& words, GoMargins marg
 // ThreadPool::startThinking. Returns once the search has been handed over.
 // Requires: the options and the thread pool exist; no search runs.
 void go(Position const& pos, std::istringstream& words);
-
-// Steady-clock milliseconds, the clock of goTime.
-int64_t steadyNowMs();

@@ -9,6 +9,7 @@
 
 #include "board/position.h"
 #include "search/common.h"
+#include "search/timeManagement.h"
 #include "support/engineLists.h"
 #include "usi/goCommand.h"
 #include "usi/positionCommand.h"
