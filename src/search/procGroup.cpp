@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "search/thread.h"
+
 namespace WinProcGroup {
 
 namespace {
@@ -61,6 +63,8 @@ int get_group(size_t idx) {
 }
 
 void bindThisThread(size_t idx) {
+    // The new thread is not in the pool yet: threads 0..7 stay unbound.
+    if (Threads.size() < 8) return;
     int const node = get_group(idx);
     if (node == -1) return;
     bindCurrentThreadToNode(node); // an unbound thread is not an error

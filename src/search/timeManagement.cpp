@@ -7,6 +7,8 @@
 #include <limits>
 
 #include "search/syncCout.h"
+#include "search/thread.h"
+#include "usi/options.h"
 
 TimeManagement Time;
 
@@ -67,6 +69,20 @@ TimeBudget computeTimeBudget(int32_t remaining, int32_t increment, int32_t moves
     return {optimum, maximum};
 }
 
+TimeOptions TimeOptions::fromOptions() {
+    TimeOptions opt;
+    opt.minThink = int(Options.at("Minimum_Thinking_Time"));
+    opt.slowMover = int(Options.at("Slow_Mover"));
+    opt.overhead = int(Options.at("Move_Overhead"));
+    opt.nodesTime = int(Options.at("nodestime"));
+    opt.ponder = int(Options.at("USI_Ponder")) != 0;
+    return opt;
+}
+
+void TimeManagement::init(Search::LimitsType& limits, Color us, int ply) {
+    init(limits, us, ply, TimeOptions::fromOptions());
+}
+
 void TimeManagement::init(Search::LimitsType& limits, Color us, int ply, TimeOptions const& opt) {
     if (opt.nodesTime != 0) {
         if (nodeBudget == 0) nodeBudget = int64_t{limits.remainingTime[us]} * opt.nodesTime;
@@ -98,4 +114,26 @@ int64_t steadyNowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+int64_t TimeManagement::elapsedMs() const {
+    if (Search::Limits.nodesPerMs != 0) return static_cast<int64_t>(Threads.nodes_searched());
+    return steadyNowMs() - startMs;
+}
+
+void checkTime() {
+    Search::LimitsType const& limits = Search::Limits;
+    int64_t const elapsed = Time.elapsedMs();
+    if (limits.pondering.load(std::memory_order_relaxed)) return;
+    bool stop = false;
+    if (limits.timeControlled()) {
+        stop = elapsed >= int64_t{Time.maximumMs} - 9;
+    } else {
+        int32_t const moveTime = limits.moveTime.load(std::memory_order_relaxed);
+        if (moveTime != 0)
+            stop = elapsed >= moveTime;
+        else if (limits.nodeLimit != 0)
+            stop = Threads.nodes_searched() >= static_cast<uint64_t>(limits.nodeLimit);
+    }
+    if (stop) Search::Signals.stopNow.store(true);
 }

@@ -125,7 +125,7 @@ void init(OptionTable& table) {
     table["Contempt"] = Option(0, -100, 100);
 }
 
-void onHashSize(Option const&) {}
+void onHashSize(Option const& option) { TT.resize(static_cast<unsigned long long>(int(option))); }
 
 void onClearHash(Option const&) {}
 

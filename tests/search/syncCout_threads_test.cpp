@@ -1,0 +1,62 @@
+// The output lock keeps lines whole: threads writing lines piece by piece into one stream
+// under OutputLock/OutputUnlock produce only whole lines, each exactly once. Without the lock
+// the pieces interleave (and ThreadSanitizer reports the unsynchronised stream).
+#include <chrono>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "search/syncCout.h"
+#include "support/deadlineThreads.h"
+
+namespace {
+
+constexpr int Writers = 4;
+constexpr int Lines = 400;
+
+TEST(SyncCoutThreads, LinesFromSeveralThreadsStayWhole) {
+    for (int round = 0; round < 5; ++round) {
+        std::ostringstream out;
+        deadline::runThreads("writers", Writers, [&](int t) {
+            for (int i = 0; i < Lines; ++i) {
+                out << OutputLock << "info thread " << t;
+                std::this_thread::yield(); // invite another writer into the middle
+                out << " line " << i << " end" << std::endl << OutputUnlock;
+            }
+        });
+        std::istringstream in(out.str());
+        std::map<std::string, int> seen;
+        std::string line;
+        int count = 0;
+        while (std::getline(in, line)) {
+            ++count;
+            ++seen[line];
+        }
+        EXPECT_EQ(count, Writers * Lines);
+        for (int t = 0; t < Writers; ++t)
+            for (int i = 0; i < Lines; ++i) {
+                std::string const want =
+                    "info thread " + std::to_string(t) + " line " + std::to_string(i) + " end";
+                ASSERT_EQ(seen[want], 1) << want;
+            }
+    }
+}
+
+TEST(SyncCoutThreads, OtherValuesNeitherLockNorUnlock) {
+    std::ostringstream out;
+    // Were 2 a lock, the second writer would wait for ever (the deadline ends the test); were
+    // it an unlock, it would release a lock nobody holds.
+    deadline::runThreads("odd values", 2, [&](int t) {
+        if (t == 0) out.flush(); // a no-op; both threads only pass values through
+        std::ostringstream mine;
+        mine << static_cast<SyncCout>(2) << static_cast<SyncCout>(-1);
+        mine << OutputLock << "x" << OutputUnlock;
+    });
+    SUCCEED();
+}
+
+} // namespace
