@@ -252,7 +252,8 @@ TEST_F(MakeBook, TheLoopsPositionIsKeptAndTheBookIsPlayedFrom) {
     engine.send("go btime 1000 wtime 1000");
     auto lines = engine.readUntilPrefix("bestmove");
     ASSERT_TRUE(lines.has_value());
-    EXPECT_EQ(lines->back(), "bestmove 2g2f");
+    // A ponder move from the table may follow.
+    EXPECT_TRUE(startsWith(lines->back(), "bestmove 2g2f")) << lines->back();
     EXPECT_TRUE(std::any_of(lines->begin(), lines->end(), [](std::string const& l) {
         return startsWith(l, "info score ") && l.ends_with(" pv 2g2f");
     }));
@@ -277,7 +278,7 @@ TEST_F(MakeBook, ScoringSearchesIgnoreTheBook) {
     engine.send("go btime 1000 wtime 1000");
     auto lines = engine.readUntilPrefix("bestmove");
     ASSERT_TRUE(lines.has_value());
-    EXPECT_EQ(lines->back(), "bestmove 3c3d");
+    EXPECT_TRUE(startsWith(lines->back(), "bestmove 3c3d")) << lines->back();
 }
 
 } // namespace
