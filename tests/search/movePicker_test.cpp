@@ -211,7 +211,8 @@ TEST_F(RandomPickers, MainPickerReturnsEveryPseudoLegalMoveOnceInStageOrder) {
         SCOPED_TRACE(sfen + " hash " + hash.toUSI() + " killers " + k0.toUSI() + " " + k1.toUSI() +
                      " counter " + cm.toUSI() + " got " + usiList(out));
 
-        // The set: everything the three generators write, plus the special moves that pass.
+        // The set: everything the three generators write, plus the hash, killer and counter moves
+        // that pass.
         const std::vector<uint32_t> caps = expectedFor(CapturesAndPawnPromotions, b);
         std::vector<uint32_t> quiets = expectedFor(QuietsExceptPawnPromotions, b);
         const std::vector<uint32_t> drops = expectedFor(Drops, b);
@@ -223,12 +224,12 @@ TEST_F(RandomPickers, MainPickerReturnsEveryPseudoLegalMoveOnceInStageOrder) {
             return m != NoMove && m != hash && pos.moveIsPseudoLegal(m, true) &&
                    pos.pieceAt(m.toSquare()) == NoPiece;
         };
-        std::vector<Move> specials;
-        if (playable(k0)) specials.push_back(k0);
-        if (playable(k1)) specials.push_back(k1);
-        if (playable(cm) && cm != k0 && cm != k1) specials.push_back(cm);
+        std::vector<Move> extras;
+        if (playable(k0)) extras.push_back(k0);
+        if (playable(k1)) extras.push_back(k1);
+        if (playable(cm) && cm != k0 && cm != k1) extras.push_back(cm);
         if (hashOk) expected.push_back(hash.value());
-        for (Move m : specials) expected.push_back(m.value());
+        for (Move m : extras) expected.push_back(m.value());
         EXPECT_EQ(sorted(words(out)), uniqueSorted(expected)) << "each move exactly once";
 
         // The order: hash, good captures best first, killers, counter, quiets, bad captures.
@@ -244,7 +245,7 @@ TEST_F(RandomPickers, MainPickerReturnsEveryPseudoLegalMoveOnceInStageOrder) {
             EXPECT_LE(captureKey(pos, out[i]), last) << out[i].toUSI();
             last = captureKey(pos, out[i]);
         }
-        for (Move m : specials) {
+        for (Move m : extras) {
             ASSERT_LT(i, out.size());
             EXPECT_EQ(out[i++], m);
         }
@@ -268,7 +269,7 @@ TEST_F(RandomPickers, MainPickerReturnsEveryPseudoLegalMoveOnceInStageOrder) {
             last = captureKey(pos, out[i]);
         }
         withBadCaptures += bad > 0;
-        withKillers += !specials.empty();
+        withKillers += !extras.empty();
         remember(out);
     }
     EXPECT_GT(positions, 300);
@@ -414,7 +415,7 @@ TEST_F(PickerTest, MainOrderIsHashGoodCapturesKillersCounterQuietsBadCaptures) {
     EXPECT_EQ(out.back().toUSI(), "8h3c+");
 }
 
-TEST_F(PickerTest, SpecialMovesThatFailTheirTestsAreNotReturned) {
+TEST_F(PickerTest, HashKillerAndCounterMovesThatFailTheirTestsAreNotReturned) {
     const Position pos = at(OrderSfen);
     const Move capture = usi(pos, "2h2d");
     // The same move written as a quiet move: its destination is occupied now.
