@@ -127,17 +127,18 @@ class RandomPickers : public PickerTest {
     }
 
     // Random history: from-to entries and the three reply slices the frames point at.
-    void randomiseTables(Position const& pos) {
+    void randomiseTables() {
         for (auto& byOrigin : thread_->fromToHistory.values)
             for (auto& row : byOrigin)
                 for (int32_t& v : row) v = static_cast<int32_t>(rng() % 20001) - 10000;
         for (int back : {1, 2, 4}) {
             const int kind = rng() % 4;
             // A real move of the opponent (or our own two plies up), a null move, or none.
+            const Square to = static_cast<Square>(rng() % 81);
+            const Square from = static_cast<Square>((to + 1 + rng() % 80) % 81);
             const Move m = kind == 0   ? NoMove
                            : kind == 1 ? NullMove
-                                       : Move(static_cast<uint32_t>(rng() % 81) |
-                                              static_cast<uint32_t>(rng() % 81 + 81) << 7);
+                                       : makeBoardMove(from, to, Silver, NoPieceType, false);
             ss[-back].playedMove = m;
             if (!isRealMove(m)) {
                 ss[-back].replyScores = thread_->replyHistory.sentinel();
@@ -148,7 +149,6 @@ class RandomPickers : public PickerTest {
                 for (int32_t& v : row) v = static_cast<int32_t>(rng() % 40001) - 20000;
             ss[-back].replyScores = slice;
         }
-        (void)pos;
     }
 
     // A candidate for the hash, killer and counter moves: one of the position's own moves, one
@@ -195,7 +195,7 @@ TEST_F(RandomPickers, MainPickerReturnsEveryPseudoLegalMoveOnceInStageOrder) {
         if (b.inCheck(b.sideToMove)) continue;
         ++positions;
         const Position pos = at(sfen);
-        randomiseTables(pos);
+        randomiseTables();
         const Move hash = candidate(pos, b, false);
         Move k0 = candidate(pos, b, true), k1 = candidate(pos, b, true);
         if (k1 == k0) k1 = NoMove; // the killers of a frame are distinct
@@ -285,7 +285,7 @@ TEST_F(RandomPickers, EvasionPickersReturnTheHashMoveThenEveryEvasionOnce) {
         const Position pos = at(sfen);
         for (bool quiescence : {false, true}) {
             ++positions;
-            randomiseTables(pos);
+            randomiseTables();
             // Random moves are seldom possible in check: half the time take an evasion.
             const std::vector<uint32_t> evasions = engineList<CheckEvasions>(pos);
             const Move hash = rng() % 2 && !evasions.empty()
