@@ -1,6 +1,17 @@
 // Making and unmaking moves, the null move, CheckInfo and the gives-check test.
+#include <cassert>
+
 #include "board/position.h"
+#include "board/positionCheck.h"
 #include "search/tt.h"
+
+// Debug builds check the position after every change (board/positionCheck.h); release builds
+// compile this to nothing.
+#ifndef NDEBUG
+#define VORTAINE_CHECK_POSITION(pos) PositionSelfCheck::afterChange(pos)
+#else
+#define VORTAINE_CHECK_POSITION(pos) ((void)0)
+#endif
 
 CheckInfo::CheckInfo(Position const& pos) {
     Color us = pos.colorToMove();
@@ -64,6 +75,11 @@ void Position::doMove(Move m, StateInfo& st) {
 }
 
 void Position::doMove(Move m, StateInfo& st, CheckInfo const& ci, bool givesCheck) {
+    assert(moveIsPseudoLegal(m, false));
+    assert(m.capturedPieceType() != King);
+    assert(givesCheck == moveGivesCheck(m, ci));
+    assert(ci.pinnedOwn == (hiddenCheckers<true, true>()));
+    assert(&st != state_);
     nodeCount_.store(nodeCount_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 
     st.material = state_->material;
@@ -170,6 +186,7 @@ void Position::doMove(Move m, StateInfo& st, CheckInfo const& ci, bool givesChec
     st.handKey = handKey;
     colorToMove_ = them;
     st.sideHand = hands_[them];
+    VORTAINE_CHECK_POSITION(*this);
 }
 
 void Position::undoMove(Move m) {
@@ -178,6 +195,10 @@ void Position::undoMove(Move m) {
     Color them = opposite(us);
     Square to = m.toSquare();
     Square from = m.fromSquare();
+    // What m left behind must be on the board: the piece it put on `to`, and `from` empty.
+    assert(state_->prev != nullptr);
+    assert(board_[to] == makePiece(us, m.pieceTypeAfterMove()));
+    assert(m.dropsPiece() || board_[from] == NoPiece);
 
     if (m.dropsPiece()) {
         PieceType pt = m.droppedPieceType();
@@ -216,11 +237,13 @@ void Position::undoMove(Move m) {
     updateGoldLike();
     state_ = state_->prev;
     --ply_;
+    VORTAINE_CHECK_POSITION(*this);
 }
 
 template <bool DoNull>
 void Position::doNullMove(StateInfo& backup) {
     if constexpr (DoNull) {
+        assert(!underCheck());
         Color them = opposite(colorToMove_);
         backup.boardKey = state_->boardKey;
         backup.handKey = state_->handKey;
@@ -241,6 +264,7 @@ void Position::doNullMove(StateInfo& backup) {
         colorToMove_ = opposite(colorToMove_);
         state_->sideHand = hands_[colorToMove_];
     }
+    VORTAINE_CHECK_POSITION(*this);
 }
 
 template void Position::doNullMove<true>(StateInfo&);

@@ -1,8 +1,7 @@
 // The move word: destination, origin (or dropped kind), promotion, moving and captured type in
 // one 32-bit value, plus the move-list element ExtMove and the two move texts (USI and CSA).
 // Everything that handles moves uses this one word. Plain value types, intentionally copyable;
-// the text tables are filled before main and read-only afterwards, so any thread may call the
-// text functions.
+// the text tables (board/notation.h) are constants, so any thread may call the text functions.
 #pragma once
 
 #include <cstdint>

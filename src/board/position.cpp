@@ -1,5 +1,6 @@
 #include "board/position.h"
 
+#include <cassert>
 #include <cstring>
 #include <iostream>
 #include <limits>
@@ -234,6 +235,11 @@ std::string Position::toSFEN() const {
 }
 
 void Position::initZobrist() {
+#ifndef NDEBUG
+    static bool drawn = false;
+    assert(!drawn && "initZobrist runs once");
+    drawn = true;
+#endif
     for (PieceType pt = 0; pt < PieceTypeCount; ++pt)
         for (Square sq = 0; sq < SquareCount; ++sq)
             for (Color c = 0; c < ColorCount; ++c) zobrist_[pt][sq][c] = g_mt64bit() & ~HashKey{1};
