@@ -11,15 +11,11 @@
 #include <vector>
 
 #include "board/attackTables.h"
+#include "support/engineSetup.h"
 
 namespace {
 
-class TablesEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override { initTable(); }
-};
-[[maybe_unused]] auto* const tablesEnvironment =
-    ::testing::AddGlobalTestEnvironment(new TablesEnvironment);
+[[maybe_unused]] auto* const engine = test_support::addEngineEnvironment();
 
 struct Delta {
     int df, dr;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board/position.h"
+#include "support/engineSetup.h"
 #include "support/positionCheck.h"
 #include "support/referenceRules.h"
 #include "support/testPositions.h"
@@ -14,10 +15,7 @@ namespace {
 using position_check::derivedStateMismatch;
 using position_check::snapshot;
 
-struct Tables : ::testing::Environment {
-    void SetUp() override { position_check::initTablesOnce(); }
-};
-auto* const tables = ::testing::AddGlobalTestEnvironment(new Tables);
+[[maybe_unused]] auto* const engine = test_support::addEngineEnvironment();
 
 using position_check::fromSFEN;
 
@@ -171,6 +169,7 @@ void nullMoveAndCheck(Position& pos, Coverage& cov) {
     auto before = snapshot(pos);
     HashKey key = pos.positionKey();
     Color us = pos.colorToMove();
+    int32_t const opponentChecks = pos.state()->consecutiveChecks[us ^ 1];
     StateInfo backup;
     pos.doNullMove<true>(backup);
     ASSERT_EQ(derivedStateMismatch(pos), "");
@@ -180,19 +179,17 @@ void nullMoveAndCheck(Position& pos, Coverage& cov) {
     pos.doNullMove<false>(backup);
     ASSERT_EQ(derivedStateMismatch(pos), "");
     EXPECT_EQ(pos.positionKey(), key);
-    // Everything is back except the opponent's check counter, which the pass leaves at 0.
+    // Everything is back bit for bit except the opponent's check counter, which the pass leaves
+    // at 0: put the old count back and compare the whole position exactly.
     StateInfo* st = pos.state();
-    int32_t const kept = st->consecutiveChecks[us ^ 1];
-    EXPECT_EQ(kept, 0);
-    auto after = snapshot(pos);
-    EXPECT_EQ(after.words.size(), before.words.size());
-    int differing = 0;
-    for (size_t i = 0; i < after.words.size(); ++i) differing += after.words[i] != before.words[i];
-    EXPECT_LE(differing, 1);
+    EXPECT_EQ(st->consecutiveChecks[us ^ 1], 0);
+    st->consecutiveChecks[us ^ 1] = opponentChecks;
+    EXPECT_EQ(snapshot(pos), before);
     ++cov.nullMoves;
 }
 
 TEST(DoMove, RandomPlayoutsKeepEveryDerivedFieldExact) {
+    test_support::FullPositionChecks everyMove;
     char const* starts[] = {
         DefaultStartPositionSFEN,
         test_positions::MiddleGame,

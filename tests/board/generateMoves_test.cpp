@@ -227,21 +227,6 @@ bool hasDuplicates(std::vector<uint32_t> v) {
     return std::adjacent_find(v.begin(), v.end()) != v.end();
 }
 
-reference::Board mirrored(const reference::Board& b) {
-    reference::Board m;
-    for (int sq = 0; sq < 81; ++sq)
-        if (int p = b.square[sq]) m.square[80 - sq] = (p & 15) | ((p >> 4) ^ 1) << 4;
-    for (int c = 0; c < 2; ++c)
-        for (int t = 0; t < 8; ++t) m.hand[c ^ 1][t] = b.hand[c][t];
-    m.sideToMove = b.sideToMove ^ 1;
-    return m;
-}
-
-uint32_t mirroredMove(uint32_t m) {
-    const uint32_t to = m & 127, from = (m >> 7) & 127;
-    return (m & ~0x3fffu) | (80 - to) | (from > 80 ? from : 80 - from) << 7;
-}
-
 class RandomPositions : public GenerateMovesTest {
   protected:
     static const std::vector<std::string>& sfens() {
@@ -418,9 +403,9 @@ TEST_F(RandomPositions, WhiteListsMirrorBlackLists) {
     for (const std::string& sfen : sfens()) {
         const reference::Board b = reference::Board::fromSfen(sfen);
         const Position pos = positionFromSfen(sfen);
-        const Position mirror = positionFromSfen(mirrored(b).toSfen());
+        const Position mirror = positionFromSfen(b.colourFlipped().toSfen());
         auto mirror_all = [](std::vector<uint32_t> v) {
-            for (uint32_t& m : v) m = mirroredMove(m);
+            for (uint32_t& m : v) m = reference::Board::colourFlipped(m);
             return sorted(v);
         };
         EXPECT_EQ(mirror_all(generate<AllLegal>(pos)), sorted(generate<AllLegal>(mirror))) << sfen;

@@ -3,15 +3,13 @@
 #include <sstream>
 
 #include "board/position.h"
+#include "support/engineSetup.h"
 #include "support/positionCheck.h"
 #include "support/testPositions.h"
 
 namespace {
 
-struct Tables : ::testing::Environment {
-    void SetUp() override { position_check::initTablesOnce(); }
-};
-auto* const tables = ::testing::AddGlobalTestEnvironment(new Tables);
+[[maybe_unused]] auto* const engine = test_support::addEngineEnvironment();
 
 // Sets pos from sfen and returns what it printed.
 std::string setCapturing(Position& pos, std::string const& sfen, bool* accepted = nullptr) {

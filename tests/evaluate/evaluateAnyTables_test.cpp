@@ -207,6 +207,7 @@ Sums after(Sums const& parent, Position const& pos, Move m) {
 }
 
 TEST(EvaluateAnyTables, EveryPathFollowsTheUpdateRulesExactly) {
+    test_support::FullPositionChecks everyMove;
     position_check::initTablesOnce();
     AnyTables tables;
     std::mt19937_64 rng(31);

@@ -10,20 +10,6 @@
 
 namespace engine_lists {
 
-void initEngine() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        initTable();
-        Position::initZobrist();
-    });
-}
-
-Position positionFromSfen(std::string const& sfen) {
-    Position pos;
-    if (!pos.set(sfen, nullptr)) throw std::invalid_argument("rejected SFEN: " + sfen);
-    return pos;
-}
-
 std::vector<uint32_t> words(ExtMove const* begin, ExtMove const* end) {
     std::vector<uint32_t> v;
     for (ExtMove const* e = begin; e != end; ++e) v.push_back(e->move.value());
