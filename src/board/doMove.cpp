@@ -13,33 +13,11 @@
 #define VORTAINE_CHECK_POSITION(pos) ((void)0)
 #endif
 
-CheckInfo::CheckInfo(Position const& pos) {
-    Color us = pos.colorToMove();
-    Color them = opposite(us);
-    Square ksq = pos.kingSq(us);
+CheckInfo::CheckInfo(Position const& pos)
+    : discoverers(pos.hiddenCheckers<false, true>()), pinnedOwn(pos.hiddenCheckers<true, true>()) {
+    Color them = opposite(pos.colorToMove());
     Square eksq = pos.kingSq(them);
     Bitboard occ = pos.occupied();
-    Bitboard bishops = pos.typeBB(Bishop) | pos.typeBB(PromotedBishop);
-    Bitboard rooks = pos.typeBB(Rook) | pos.typeBB(PromotedRook);
-
-    auto loneBlockers = [&](Bitboard sliders, Square king, Color blockerColor) {
-        Bitboard result;
-        while (sliders.isNonEmpty()) {
-            Square s = sliders.popFirstSquare();
-            Bitboard between = BetweenBB[s][king] & occ;
-            if (between.isExactlyOneSquare() && intersects(between, pos.colorBB(blockerColor)))
-                result |= between;
-        }
-        return result;
-    };
-    pinnedOwn = loneBlockers(pos.colorBB(them) & ((BishopAttackToEdge[ksq] & bishops) |
-                                                  (RookAttackToEdge[ksq] & rooks) |
-                                                  (LanceAttackToEdge[us][ksq] & pos.typeBB(Lance))),
-                             ksq, us);
-    discoverers = loneBlockers(
-        pos.colorBB(us) & ((BishopAttackToEdge[eksq] & bishops) | (RookAttackToEdge[eksq] & rooks) |
-                           (LanceAttackToEdge[them][eksq] & pos.typeBB(Lance))),
-        eksq, us);
 
     Bitboard bishopTargets = bishopAttack(eksq, occ);
     Bitboard rookTargets = rookAttack(eksq, occ);
@@ -114,6 +92,7 @@ void Position::doMove(Move m, StateInfo& st, CheckInfo const& ci, bool givesChec
         typeBB_[pt].set(to);
         colorBB_[us].set(to);
         board_[to] = makePiece(us, pt);
+        if (pt == Gold) goldLikeBB_.set(to);
 
         if (givesCheck) {
             st.checkingPieces = SetMaskBB[to];
@@ -147,6 +126,8 @@ void Position::doMove(Move m, StateInfo& st, CheckInfo const& ci, bool givesChec
         }
         prefetchCluster(boardKey + handKey);
         typeBB_[NoPieceType] = colorBB_[Black] | colorBB_[White];
+        // Most moves touch no gold-like piece: the union stays as it is.
+        if (isGoldLike(f) || isGoldLike(t) || isGoldLike(ct)) updateGoldLike();
 
         if (t == King)
             kingSq_[us] = to; // kings have no list entry
@@ -180,7 +161,6 @@ void Position::doMove(Move m, StateInfo& st, CheckInfo const& ci, bool givesChec
         }
     }
 
-    updateGoldLike();
     ++st.pliesSinceNull;
     st.boardKey = boardKey;
     st.handKey = handKey;
@@ -208,6 +188,7 @@ void Position::undoMove(Move m) {
         board_[to] = NoPiece;
         hands_[us].plusOne(hp);
         evalList_.placeInHand(to, us, hp, hands_[us].countOf(hp));
+        if (pt == Gold) goldLikeBB_.clear(to);
     } else {
         PieceType f = m.movedPieceType();
         PieceType t = m.pieceTypeAfterMove();
@@ -231,10 +212,10 @@ void Position::undoMove(Move m) {
         typeBB_[t] ^= SetMaskBB[to];
         colorBB_[us] ^= SetMaskBB[from] | SetMaskBB[to];
         board_[from] = makePiece(us, f);
+        if (isGoldLike(f) || isGoldLike(t) || isGoldLike(ct)) updateGoldLike();
     }
 
     typeBB_[NoPieceType] = colorBB_[Black] | colorBB_[White];
-    updateGoldLike();
     state_ = state_->prev;
     --ply_;
     VORTAINE_CHECK_POSITION(*this);

@@ -54,7 +54,9 @@ struct StateInfo {
 
 // For the side to move: the pieces that can uncover a check, its pinned pieces, and for each
 // piece type the squares from which a piece of that type would check the enemy king.
-// Valid for the position it was built from, until the next move.
+// Valid for the position it was built from, until the next move. The pin set is found once
+// here; the legality tests take it (pseudoLegalMoveIsLegal(m, ci.pinnedOwn), and
+// generateMoves<AllLegal>(list, pos, ci)) instead of finding it again.
 struct CheckInfo {
     explicit CheckInfo(Position const& pos);
 
@@ -186,6 +188,12 @@ class Position {
     // Reads `sfen` into this (cleared) object; false when the text is rejected.
     bool readSFEN(std::string const& sfen);
     void putPiece(Piece pc, Square sq);
+    // Gold and the four promoted minors: the pieces the gold-like union holds.
+    static constexpr bool isGoldLike(PieceType pt) {
+        constexpr uint32_t GoldLikeTypes = 1u << Gold | 1u << PromotedPawn | 1u << PromotedLance |
+                                           1u << PromotedKnight | 1u << PromotedSilver;
+        return (GoldLikeTypes >> pt) & 1u;
+    }
     void updateGoldLike() {
         goldLikeBB_ = typeBB_[Gold] | typeBB_[PromotedPawn] | typeBB_[PromotedLance] |
                       typeBB_[PromotedKnight] | typeBB_[PromotedSilver];

@@ -240,9 +240,14 @@ TEST_F(RandomPositions, LegalListEqualsTheReferenceMinusTheInCheckOmissions) {
     int inCheck = 0;
     for (const std::string& sfen : sfens()) {
         const reference::Board b = reference::Board::fromSfen(sfen);
-        const std::vector<uint32_t> got = generate<AllLegal>(positionFromSfen(sfen));
+        const Position pos = positionFromSfen(sfen);
+        const std::vector<uint32_t> got = generate<AllLegal>(pos);
         EXPECT_FALSE(hasDuplicates(got)) << sfen;
         EXPECT_EQ(sorted(got), engine_lists::expectedAllLegal(b)) << sfen;
+        // Given the caller's CheckInfo, the same list in the same order.
+        ExtMove list[MoveListCapacity];
+        const CheckInfo ci(pos);
+        EXPECT_EQ(engine_lists::words(list, generateMoves<AllLegal>(list, pos, ci)), got) << sfen;
         inCheck += b.inCheck(b.sideToMove);
     }
     EXPECT_GT(inCheck, 50) << "the playouts should visit many positions in check";

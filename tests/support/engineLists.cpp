@@ -62,11 +62,11 @@ uint64_t perft(Position& pos, int depth, bool countLastPly) {
         ExtMove moves[MoveListCapacity];
     } storage;
     ExtMove* const list = storage.moves;
-    ExtMove* end = generateMoves<AllLegal>(list, pos);
+    const CheckInfo ci(pos);
+    ExtMove* end = generateMoves<AllLegal>(list, pos, ci);
     if (depth == 1 && countLastPly) return static_cast<uint64_t>(end - list);
     uint64_t n = 0;
     StateInfo st;
-    const CheckInfo ci(pos);
     for (ExtMove* e = list; e != end; ++e) {
         pos.doMove(e->move, st, ci, pos.moveGivesCheck(e->move, ci));
         n += perft(pos, depth - 1, countLastPly);
