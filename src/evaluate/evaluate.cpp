@@ -129,9 +129,15 @@ Score evaluate(Position& pos, Stack* ss) {
 
     StateInfo const* st = pos.state();
     uint64_t const key = (st->boardKey + st->handKey) >> 1; // both sides to move share it
-    if (g_evalTable.probe(key, t)) return scoreFromTerms(t, us);
-
     EvalTerms const& parent = (ss - 1)->evalTerms;
+#if VORTAINE_EVAL_PROBE == 1
+    bool const cheap =
+        parent.blackKpp.boardTerm != UnevaluatedMark && (ss - 1)->playedMove.movedPieceType() != King;
+    if (!cheap && g_evalTable.probe(key, t)) return scoreFromTerms(t, us);
+#else
+    if (g_evalTable.probe(key, t)) return scoreFromTerms(t, us);
+#endif
+
     EvalList const& list = pos.evalList();
     Square const bk = pos.kingSq(Black);
     Square const wk = pos.kingSq(White);

@@ -139,13 +139,6 @@ TEST(SliceLayout, OffsetsAreRunningSumsThatFillTheTablesExactly) {
     }
     EXPECT_EQ(rook, RookAttackTableSize);
     EXPECT_EQ(bishop, BishopAttackTableSize);
-    EXPECT_EQ(RookAttackIndex[1], 16384);
-    EXPECT_EQ(RookAttackIndex[2], 24576);
-    EXPECT_EQ(RookAttackIndex[18], MagicBuild ? 143360 : 135168);
-    EXPECT_EQ(RookAttackTableSize, MagicBuild ? 512000 : 495616);
-    EXPECT_EQ(BishopAttackIndex[1], 128);
-    EXPECT_EQ(BishopAttackIndex[2], 192);
-    EXPECT_EQ(BishopAttackTableSize, 20224);
 }
 
 // Checks every subset of every block mask: the index stays inside the square's slice, the

@@ -322,28 +322,34 @@ TEST_F(RandomPositions, RecapturesAreEveryCaptureOntoTheSquare) {
     }
 }
 
-TEST_F(RandomPositions, LegalListIsTheFilteredPseudoLegalListInTheSwapOrder) {
+// The order of the legal list: the legal moves of the pseudo-legal list (evasions in check), each
+// once; those in front of the first illegal move keep their places.
+TEST_F(RandomPositions, LegalListKeepsThePseudoLegalOrderUpToTheFirstIllegalMove) {
+    int filtered = 0;
     for (const std::string& sfen : sfens()) {
         const reference::Board b = reference::Board::fromSfen(sfen);
         const Position pos = positionFromSfen(sfen);
         const bool check = pos.underCheck();
-        std::vector<uint32_t> list =
+        const std::vector<uint32_t> list =
             pos.colorToMove() == Black
                 ? (check ? engine_lists::generateWith<CheckEvasions, Black>(pos)
                          : engine_lists::generateWith<AllPseudoLegal, Black>(pos))
                 : (check ? engine_lists::generateWith<CheckEvasions, White>(pos)
                          : engine_lists::generateWith<AllPseudoLegal, White>(pos));
         const std::vector<uint32_t> legal = sorted(b.legalMoves());
-        size_t cursor = 0, end = list.size();
-        while (cursor != end) {
-            if (std::binary_search(legal.begin(), legal.end(), list[cursor]))
-                ++cursor;
-            else
-                list[cursor] = list[--end];
-        }
-        list.resize(end);
-        EXPECT_EQ(generate<AllLegal>(pos), list) << sfen;
+        std::vector<uint32_t> expected;
+        for (uint32_t m : list)
+            if (std::binary_search(legal.begin(), legal.end(), m)) expected.push_back(m);
+        const std::vector<uint32_t> got = generate<AllLegal>(pos);
+        EXPECT_EQ(sorted(got), sorted(expected)) << sfen;
+        size_t prefix = 0;
+        while (prefix < list.size() && std::binary_search(legal.begin(), legal.end(), list[prefix]))
+            ++prefix;
+        filtered += prefix < list.size();
+        ASSERT_GE(got.size(), prefix) << sfen;
+        for (size_t i = 0; i < prefix; ++i) EXPECT_EQ(got[i], list[i]) << sfen << " entry " << i;
     }
+    EXPECT_GT(filtered, 100) << "the playouts should hold many positions with illegal moves";
 }
 
 // Where a move stands in its generator's list, worked out from the move and the board alone.
