@@ -20,9 +20,12 @@ uint64_t perft(Position& pos, int depth, bool countLastPly) {
         ExtMove moves[MoveListCapacity];
     } storage;
     ExtMove* const list = storage.moves;
+    // The last ply only counts its list: no CheckInfo is needed there. Above it the CheckInfo
+    // that makes the moves also gives the legality filter its pin set.
+    if (depth == 1 && countLastPly)
+        return static_cast<uint64_t>(generateMoves<AllLegal>(list, pos) - list);
     const CheckInfo ci(pos);
-    ExtMove* end = generateMoves<AllLegal>(list, pos, ci);
-    if (depth == 1 && countLastPly) return static_cast<uint64_t>(end - list);
+    ExtMove* const end = generateMoves<AllLegal>(list, pos, ci);
     uint64_t n = 0;
     StateInfo st;
     for (ExtMove* e = list; e != end; ++e) {

@@ -3,7 +3,6 @@
 
 #include "board/position.h"
 #include "board/positionCheck.h"
-#include "evaluate/evalHash.h"
 #include "search/tt.h"
 
 // Debug builds check the position after every change (board/positionCheck.h); release builds
@@ -46,12 +45,7 @@ bool Position::moveGivesCheck(Move m, CheckInfo const& ci) const {
     return ci.discoverers.isSet(from) && SquareRelation[from][to] != SquareRelation[from][eksq];
 }
 
-void Position::prefetchCluster(HashKey key) const {
-    TT.prefetch(key);
-#if VORTAINE_EVAL_PROBE == 2
-    g_evalTable.prefetch(key >> 1);
-#endif
-}
+void Position::prefetchCluster(HashKey key) const { TT.prefetch(key); }
 
 void Position::doMove(Move m, StateInfo& st) {
     CheckInfo ci(*this);

@@ -147,8 +147,9 @@ class Position {
     Bitboard attackersToExceptKing(Color c, Square s) const;
     // <false, false>: their pieces pinned to their king by our sliders; <false, true>: our
     // pieces whose move can uncover a check by our slider; <true, true>: our pinned pieces.
+    // Inlined always: CheckInfo and the legality tests call it at every node.
     template <bool FindPinned, bool BetweenIsUs>
-    Bitboard hiddenCheckers() const;
+    [[gnu::always_inline]] Bitboard hiddenCheckers() const;
 
     // Legality.
     // Does the pseudo-legal m leave the mover's king unattacked? The flags let a caller skip
@@ -292,7 +293,7 @@ inline Bitboard Position::attackersToExceptKing(Color c, Square s) const {
 }
 
 template <bool FindPinned, bool BetweenIsUs>
-Bitboard Position::hiddenCheckers() const {
+inline Bitboard Position::hiddenCheckers() const {
     Color us = colorToMove_;
     Color them = opposite(us);
     Color sliderColor = FindPinned ? them : us;

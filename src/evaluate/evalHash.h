@@ -49,9 +49,6 @@ class EvalHashTable {
         return true;
     }
 
-    // Asks for key's slot to be brought into the cache; no effect on the contents.
-    void prefetch(uint64_t key) const { __builtin_prefetch(&entries_[slotOf(key)], 0, 3); }
-
     // Sets terms.checkWord for key and writes the four words into key's slot, replacing
     // whatever it held.
     void store(uint64_t key, EvalTerms& terms) {

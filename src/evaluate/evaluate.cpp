@@ -130,13 +130,10 @@ Score evaluate(Position& pos, Stack* ss) {
     StateInfo const* st = pos.state();
     uint64_t const key = (st->boardKey + st->handKey) >> 1; // both sides to move share it
     EvalTerms const& parent = (ss - 1)->evalTerms;
-#if VORTAINE_EVAL_PROBE == 1
-    bool const cheap =
-        parent.blackKpp.boardTerm != UnevaluatedMark && (ss - 1)->playedMove.movedPieceType() != King;
-    if (!cheap && g_evalTable.probe(key, t)) return scoreFromTerms(t, us);
-#else
+    // Probed before the cheap update from the parent: measured against probing only before the
+    // full and king-move paths, and against prefetching the entry in doMove, this was as fast
+    // and keeps the hash's sums first whenever they exist.
     if (g_evalTable.probe(key, t)) return scoreFromTerms(t, us);
-#endif
 
     EvalList const& list = pos.evalList();
     Square const bk = pos.kingSq(Black);
