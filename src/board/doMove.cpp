@@ -37,6 +37,7 @@ CheckInfo::CheckInfo(Position const& pos)
 }
 
 bool Position::moveGivesCheck(Move m, CheckInfo const& ci) const {
+    assert(moveIsPseudoLegal(m, false));
     Square to = m.toSquare();
     if (m.dropsPiece()) return ci.checkTargets[m.droppedPieceType()].isSet(to);
     if (ci.checkTargets[m.pieceTypeAfterMove()].isSet(to)) return true;

@@ -234,6 +234,7 @@ ExtMove* generateLegal(ExtMove* list, Position const& pos, Bitboard const& pinne
 
 template <Color US>
 ExtMove* generateDropMoves(ExtMove* list, Position const& pos, Bitboard const& target) {
+    assert(US == pos.colorToMove() && !intersects(target, pos.occupied()));
     using S = Side<US>;
     const Hand hand = pos.handOf(US);
 
@@ -319,6 +320,7 @@ ExtMove* GenerateMoves<MT, US>::operator()(ExtMove* list, Position const& pos) c
 
 template <MoveType MT>
 ExtMove* generateMoves(ExtMove* list, Position const& pos) {
+    assert(MT == AllLegal || pos.underCheck() == (MT == CheckEvasions));
     if constexpr (MT == Drops) {
         const Bitboard empty = AllOneBB.andNot(pos.occupied());
         return pos.colorToMove() == Black ? generateDropMoves<Black>(list, pos, empty)
@@ -344,6 +346,7 @@ ExtMove* generateMoves(ExtMove* list, Position const& pos, CheckInfo const& ci) 
 template <MoveType MT>
 ExtMove* generateMoves(ExtMove* list, Position const& pos, Square to) {
     static_assert(MT == Recaptures, "only Recaptures takes a target square");
+    assert(!pos.underCheck());
     const Color us = pos.colorToMove();
     const PieceType captured = typeOf(pos.pieceAt(to));
     const bool toZone = inPromotionZone(us, SquareToRank[to]);

@@ -4,6 +4,7 @@
 // the text tables (board/notation.h) are constants, so any thread may call the text functions.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <string>
 
@@ -63,12 +64,14 @@ constexpr Move NullMove{129}; // origin 1, destination 1: the null-move search's
 // `to` (0 when empty); promote only where the rules allow it.
 constexpr Move makeBoardMove(Square from, Square to, PieceType moved, PieceType captured,
                              bool promote) {
+    assert(from >= 0 && from < SquareCount && to >= 0 && to < SquareCount);
     return Move(static_cast<uint32_t>(to) | static_cast<uint32_t>(from) << 7 |
                 (promote ? PromotionBit : 0) | static_cast<uint32_t>(moved) << 16 |
                 static_cast<uint32_t>(captured) << 20);
 }
 // Requires: pt is a hand kind's type (Pawn..Gold) and to a square.
 constexpr Move makeDropMove(PieceType pt, Square to) {
+    assert(pt >= Pawn && pt <= Gold && to >= 0 && to < SquareCount);
     return Move(static_cast<uint32_t>(to) | static_cast<uint32_t>(DropFromBase + pt) << 7);
 }
 

@@ -59,6 +59,8 @@ void Position::putPiece(Piece pc, Square sq) {
 }
 
 bool Position::set(std::string const& sfen, Thread* th) {
+    assert(rookAttack(0, AllZeroBB).isNonEmpty() && "initTable has run");
+    assert(zobrist_[Pawn][0][Black] != 0 && "initZobrist has run");
     // Built aside, so that a rejected text leaves this position as it was.
     Position fresh;
     if (!fresh.readSFEN(sfen)) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <cassert>
 #include <cstdint>
 #include <string>
 
@@ -317,6 +318,7 @@ inline Bitboard Position::hiddenCheckers() const {
 
 template <bool MustNotDrop, bool FromMustNotBeKing>
 bool Position::pseudoLegalMoveIsLegal(Move m, Bitboard const& pinned) const {
+    assert(pinned == (hiddenCheckers<true, true>()));
     if (!MustNotDrop && m.dropsPiece()) return true;
     Color us = colorToMove_;
     Square from = m.fromSquare();

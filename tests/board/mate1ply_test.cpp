@@ -6,6 +6,7 @@
 
 #include "board/position.h"
 #include "support/engineLists.h"
+#include "support/positionCheck.h"
 #include "support/referenceRules.h"
 
 namespace {
@@ -17,26 +18,8 @@ class MateIn1Test : public ::testing::Test {
     static void SetUpTestSuite() { engine_lists::initEngine(); }
 };
 
-// Everything the detector may touch while it lifts pieces.
-struct Snapshot {
-    Bitboard types[PieceTypeCount];
-    Bitboard colors[ColorCount];
-    Bitboard goldLike;
-    HashKey key;
-    std::string sfen;
-
-    explicit Snapshot(const Position& pos) : goldLike(pos.goldLikeBB()), key(pos.positionKey()) {
-        for (PieceType pt = 0; pt < PieceTypeCount; ++pt) types[pt] = pos.typeBB(pt);
-        for (Color c : {Black, White}) colors[c] = pos.colorBB(c);
-        sfen = pos.toSFEN();
-    }
-    bool operator==(const Snapshot& o) const {
-        for (PieceType pt = 0; pt < PieceTypeCount; ++pt)
-            if (!(types[pt] == o.types[pt])) return false;
-        return colors[0] == o.colors[0] && colors[1] == o.colors[1] && goldLike == o.goldLike &&
-               key == o.key && sfen == o.sfen;
-    }
-};
+// Everything the detector may touch while it lifts pieces, and the rest of the position.
+using position_check::snapshot;
 
 struct MateRow {
     const char* what;
@@ -69,10 +52,10 @@ TEST_F(MateIn1Test, HandCheckedPositions) {
     };
     for (const MateRow& row : rows) {
         Position pos = positionFromSfen(row.sfen);
-        const Snapshot before(pos);
+        const position_check::Snapshot before = snapshot(pos);
         const Move m = pos.mateMoveIn1Ply();
         EXPECT_EQ(m.toUSI(), row.expected) << row.what;
-        EXPECT_TRUE(Snapshot(pos) == before) << row.what << ": position changed";
+        EXPECT_TRUE(snapshot(pos) == before) << row.what << ": position changed";
     }
 }
 
@@ -198,9 +181,9 @@ TEST_F(MateIn1Test, SoundAndCompleteOnComposedAndPlayedPositions) {
         const reference::Board b = reference::Board::fromSfen(sfen);
         if (b.inCheck(b.sideToMove)) continue;
         Position pos = positionFromSfen(sfen);
-        const Snapshot before(pos);
+        const position_check::Snapshot before = snapshot(pos);
         const Move m = pos.mateMoveIn1Ply();
-        ASSERT_TRUE(Snapshot(pos) == before) << sfen << ": position changed";
+        ASSERT_TRUE(snapshot(pos) == before) << sfen << ": position changed";
         const std::vector<reference::MoveWord> legal = b.legalMoves();
         if (m != NoMove) {
             ++found;
