@@ -187,7 +187,10 @@ Bitboard bannedKingSquares(Position const& pos, Square ksq) {
 
 // Removes the moves that leave the own king attacked. A rejected entry takes the move of the
 // current last entry, which is then tested in its place.
-ExtMove* filterLegal(ExtMove* cursor, ExtMove* end, Position const& pos, Bitboard const& pinned) {
+// pins() gives the pinned set; it is asked for only once the list is written.
+template <typename Pins>
+ExtMove* filterLegal(ExtMove* cursor, ExtMove* end, Position const& pos, Pins const& pins) {
+    const Bitboard pinned = pins();
     while (cursor != end) {
         if (pos.pseudoLegalMoveIsLegal<false, false>(cursor->move, pinned))
             ++cursor;
@@ -197,8 +200,8 @@ ExtMove* filterLegal(ExtMove* cursor, ExtMove* end, Position const& pos, Bitboar
     return end;
 }
 
-template <Color US>
-ExtMove* generateLegal(ExtMove* list, Position const& pos, Bitboard const& pinned) {
+template <Color US, typename Pins>
+ExtMove* generateLegal(ExtMove* list, Position const& pos, Pins const& pinned) {
     if (pos.underCheck()) {
         ExtMove* end = GenerateMoves<CheckEvasions, US>()(list, pos);
         return filterLegal(list, end, pos, pinned);
@@ -326,9 +329,9 @@ ExtMove* generateMoves(ExtMove* list, Position const& pos) {
         return pos.colorToMove() == Black ? generateDropMoves<Black>(list, pos, empty)
                                           : generateDropMoves<White>(list, pos, empty);
     } else if constexpr (MT == AllLegal) {
-        const Bitboard pinned = pos.hiddenCheckers<true, true>();
-        return pos.colorToMove() == Black ? generateLegal<Black>(list, pos, pinned)
-                                          : generateLegal<White>(list, pos, pinned);
+        auto const pins = [&pos] { return pos.hiddenCheckers<true, true>(); };
+        return pos.colorToMove() == Black ? generateLegal<Black>(list, pos, pins)
+                                          : generateLegal<White>(list, pos, pins);
     } else {
         return pos.colorToMove() == Black ? GenerateMoves<MT, Black>()(list, pos)
                                           : GenerateMoves<MT, White>()(list, pos);
@@ -339,8 +342,9 @@ template <MoveType MT>
 ExtMove* generateMoves(ExtMove* list, Position const& pos, CheckInfo const& ci) {
     static_assert(MT == AllLegal, "only AllLegal takes a CheckInfo");
     assert(ci.pinnedOwn == (pos.hiddenCheckers<true, true>()));
-    return pos.colorToMove() == Black ? generateLegal<Black>(list, pos, ci.pinnedOwn)
-                                      : generateLegal<White>(list, pos, ci.pinnedOwn);
+    auto const pins = [&ci] { return ci.pinnedOwn; };
+    return pos.colorToMove() == Black ? generateLegal<Black>(list, pos, pins)
+                                      : generateLegal<White>(list, pos, pins);
 }
 
 template <MoveType MT>

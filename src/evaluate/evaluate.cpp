@@ -129,12 +129,12 @@ Score evaluate(Position& pos, Stack* ss) {
 
     StateInfo const* st = pos.state();
     uint64_t const key = (st->boardKey + st->handKey) >> 1; // both sides to move share it
-    EvalTerms const& parent = (ss - 1)->evalTerms;
     // Probed before the cheap update from the parent: measured against probing only before the
     // full and king-move paths, and against prefetching the entry in doMove, this was as fast
     // and keeps the hash's sums first whenever they exist.
     if (g_evalTable.probe(key, t)) return scoreFromTerms(t, us);
 
+    EvalTerms const& parent = (ss - 1)->evalTerms;
     EvalList const& list = pos.evalList();
     Square const bk = pos.kingSq(Black);
     Square const wk = pos.kingSq(White);
