@@ -1,6 +1,7 @@
 // Storage of every attack table and initTable, which fills them once at start-up (see
 // attackTables.h for the contract). Runs on the main thread before any other thread exists.
 #include <bit>
+#include <cassert>
 #include <initializer_list>
 
 #include "board/attackTables.h"
@@ -177,7 +178,7 @@ void initSlider(Bitboard (&blockMask)[SquareCount], int32_t (&attackIndex)[Squar
             Bitboard occupied;
             for (uint32_t bits = i; bits != 0; bits &= bits - 1)
                 occupied |= maskSquare[std::countr_zero(bits)];
-            attack[offset + sliderIndex(occupied, blockMask[sq], m, shiftBits[sq])] =
+            (attack + offset)[sliderIndex(occupied, blockMask[sq], m, shiftBits[sq])] =
                 slidingAttack(rays, occupied);
         }
         offset += 1 << (64 - shiftBits[sq]);
@@ -232,6 +233,11 @@ void initCheckTables() {
 } // namespace
 
 void initTable() {
+#ifndef NDEBUG
+    static bool filled = false;
+    assert(!filled && "initTable runs once");
+    filled = true;
+#endif
     static constexpr int RookSteps[4] = {-1, 1, -9, 9};
     static constexpr int BishopSteps[4] = {-10, -8, 10, 8};
     uint64_t const* rookMagic = nullptr;

@@ -99,8 +99,10 @@ void TimeManagement::init(Search::LimitsType& limits, Color us, int ply, TimeOpt
     maximumMs = b.maximumMs;
     // With remaining time the move time is now part of the budgets; without, it bounds the
     // search by itself.
-    if (moveTime != 0 && limits.remainingTime[us] != 0)
-        limits.moveTime.store(0, std::memory_order_relaxed);
+    if (moveTime != 0 && limits.remainingTime[us] != 0) {
+        int32_t expected = moveTime; // a ponderhit that lengthened it meanwhile keeps it
+        limits.moveTime.compare_exchange_strong(expected, 0, std::memory_order_relaxed);
+    }
 
     std::cout << OutputLock << "info string optimum_search_time = " << optimumMs << std::endl
               << OutputUnlock;
