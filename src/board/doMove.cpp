@@ -37,7 +37,11 @@ CheckInfo::CheckInfo(Position const& pos)
 }
 
 bool Position::moveGivesCheck(Move m, CheckInfo const& ci) const {
-    assert(moveIsPseudoLegal(m, false));
+    // In check moveIsPseudoLegal also refuses king steps onto attacked squares; the evasion
+    // generator hands those out all the same, and the searches ask for the check before the
+    // legality test.
+    assert(moveIsPseudoLegal(m, false) ||
+           (underCheck() && !m.dropsPiece() && typeOf(board_[m.fromSquare()]) == King));
     Square to = m.toSquare();
     if (m.dropsPiece()) return ci.checkTargets[m.droppedPieceType()].isSet(to);
     if (ci.checkTargets[m.pieceTypeAfterMove()].isSet(to)) return true;
