@@ -11,11 +11,13 @@
 
 #include "board/attackTables.h"
 #include "board/position.h"
-#include "legalMoves.h"
 #include "search/movePicker.h"
 #include "search/thread.h"
+#include "setup.h"
 
 namespace {
+
+using bench_setup::legalMoves;
 
 // 207 legal moves, White to move.
 constexpr const char* MiddleGameSfen =
@@ -25,8 +27,7 @@ Thread& benchThread() {
     static std::once_flag once;
     static std::unique_ptr<Thread> thread;
     std::call_once(once, [] {
-        initTable();
-        Position::initZobrist();
+        bench_setup::startOnce();
         thread = std::make_unique<Thread>();
         thread->replyHistory.clear();
         std::mt19937 rng(1);
