@@ -2,9 +2,11 @@
 // the engine then exits.
 #include "board/attackTables.h"
 #include "board/position.h"
+#include "search/searchTables.h"
 
 int main() {
     initTable();
     Position::initZobrist();
+    Search::init();
     return 0;
 }
