@@ -17,8 +17,6 @@
 
 namespace {
 
-using bench_setup::legalMoves;
-
 // 207 legal moves, White to move.
 constexpr const char* MiddleGameSfen =
     "l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1";
@@ -27,7 +25,7 @@ Thread& benchThread() {
     static std::once_flag once;
     static std::unique_ptr<Thread> thread;
     std::call_once(once, [] {
-        bench_setup::startOnce();
+        bench_setup::startOnce(); // the tables and keys may be filled only once per program
         thread = std::make_unique<Thread>();
         thread->replyHistory.clear();
         std::mt19937 rng(1);
@@ -46,7 +44,7 @@ struct PickerNode {
             f = Search::Stack{};
             f.replyScores = th.replyHistory.sentinel();
         }
-        const std::vector<Move> legal = legalMoves(pos);
+        const std::vector<Move> legal = bench_setup::legalMoves(pos);
         hashMove = legal[legal.size() / 2];
         // Quiet killers, as the search stores them.
         for (Move m : legal)
