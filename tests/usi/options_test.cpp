@@ -29,6 +29,7 @@ std::string setoption(std::string const& rest) {
 class OptionsTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
+        TT.resize(1); // as at start-up: the table exists before any option is set
         registerWithOneThread();
         Threads.init();
     }
@@ -111,6 +112,7 @@ TEST_F(OptionsTest, SetoptionCases) {
         {"name USI_Hash value", "USI_Hash", "64", 64, ""},
         {"name Min_Book_Score value -32601", "Min_Book_Score", "-32601", -32601, ""},
         {"name Min_Book_Score value 32602", "Min_Book_Score", "-180", -180, ""},
+        {"name Eval_Dir value no such  dir", "Eval_Dir", "no such dir", 0, ""},
         {"name Clear_Hash", "Clear_Hash", "", 0, ""},
         {"name Clear_Hash value x", "Clear_Hash", "", 0, ""},
         {"Threads value 2", "Threads", "1", 1, "No such option: value 2\n"},
@@ -211,6 +213,35 @@ TEST_F(OptionsTest, TheHashSizeOptionResizesTheTable) {
         SCOPED_TRACE(c.line);
         setoption(c.line);
         EXPECT_EQ(TT.numClusters(), c.clusters);
+    }
+}
+
+TEST_F(OptionsTest, TheClearButtonClearsEveryThreadsStatistics) {
+    setoption("name Threads value 2");
+    ASSERT_EQ(Threads.size(), 2u);
+    struct Case {
+        char const* line;
+        bool clears;
+    };
+    Case const cases[] = {
+        {"name Clear_Hash", true},
+        {"name clear_hash value anything", true},
+        {"name USI_Hash", false},
+        {"name Clear Hash", false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.line);
+        for (Thread* th : Threads) {
+            th->fromToHistory.values[Black][3][4] = 7;
+            th->replyHistory.slices[5][6].values[7][8] = 9;
+        }
+        Threads.main()->lastSearchScore = 0;
+        setoption(c.line);
+        for (Thread* th : Threads) {
+            EXPECT_EQ(th->fromToHistory.values[Black][3][4], c.clears ? 0 : 7);
+            EXPECT_EQ(th->replyHistory.slices[5][6].values[7][8], c.clears ? 0 : 9);
+        }
+        EXPECT_EQ(Threads.main()->lastSearchScore, c.clears ? InfiniteScore : 0);
     }
 }
 
