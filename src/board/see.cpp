@@ -16,6 +16,7 @@ Score Position::computeMaterial() const {
 }
 
 bool Position::seeGe(Move m, Score threshold) const {
+    assert(moveIsPseudoLegal(m, false));
     Square const to = m.toSquare();
     Score balance = CapturePieceScore[m.capturedPieceType()];
     if (m.promotes()) balance += PromotePieceScore[m.movedPieceType()];
