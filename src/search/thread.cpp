@@ -8,13 +8,15 @@
 #include <system_error>
 
 #include "board/generateMoves.h"
+#include "search/procGroup.h"
+#include "search/syncCout.h"
 #include "usi/options.h"
 
 ThreadPool Threads;
 
 Thread::Thread() : threadIndex(Threads.size()) {
     rootPosition.clear();
-    std::unique_lock<SleepMutex> lock(sleepMutex);
+    std::unique_lock<WinMutex> lock(sleepMutex);
     isSearching = true;
     if (int const err = systemThread.start(run, this, SearchThreadStackBytes))
         throw std::system_error(err, std::generic_category(), "cannot start a search thread");
@@ -26,7 +28,7 @@ Thread::~Thread() { exitAndJoin(); }
 void Thread::exitAndJoin() {
     if (!systemThread.joinable()) return;
     {
-        std::lock_guard<SleepMutex> lock(sleepMutex);
+        std::lock_guard<WinMutex> lock(sleepMutex);
         exitRequested = true;
         wakeCondition.notify_one();
     }
@@ -34,7 +36,8 @@ void Thread::exitAndJoin() {
 }
 
 void Thread::idle_loop() {
-    std::unique_lock<SleepMutex> lock(sleepMutex);
+    WinProcGroup::bindThisThread(threadIndex);
+    std::unique_lock<WinMutex> lock(sleepMutex);
     while (!exitRequested) {
         isSearching = false;
         while (!isSearching && !exitRequested) {
@@ -51,18 +54,18 @@ void Thread::idle_loop() {
 }
 
 void Thread::start_searching(bool resume) {
-    std::lock_guard<SleepMutex> lock(sleepMutex);
+    std::lock_guard<WinMutex> lock(sleepMutex);
     if (!resume) isSearching = true;
     wakeCondition.notify_one();
 }
 
 void Thread::wait_for_search_finished() {
-    std::unique_lock<SleepMutex> lock(sleepMutex);
+    std::unique_lock<WinMutex> lock(sleepMutex);
     wakeCondition.wait(lock, [this] { return !isSearching; });
 }
 
 void Thread::wait(std::atomic<bool>& condition) {
-    std::unique_lock<SleepMutex> lock(sleepMutex);
+    std::unique_lock<WinMutex> lock(sleepMutex);
     wakeCondition.wait(lock, [&condition] { return condition.load(); });
 }
 
@@ -105,8 +108,9 @@ void ThreadPool::readUSIOptions() {
 }
 
 void ThreadPool::reportGrowthFailure(std::string const& why) const {
-    std::cout << "info string cannot create search thread " << threads_.size() << " (" << why
-              << "); searching with " << threads_.size() << " threads" << std::endl;
+    std::cout << OutputLock << "info string cannot create search thread " << threads_.size() << " ("
+              << why << "); searching with " << threads_.size() << " threads" << std::endl
+              << OutputUnlock;
 }
 
 uint64_t ThreadPool::nodes_searched() const {

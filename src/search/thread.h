@@ -16,7 +16,6 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,9 +25,7 @@
 #include "search/history.h"
 #include "search/nativeThread.h"
 #include "search/rootMove.h"
-
-// The mutex of each thread's sleep state; any mutex that works with the condition variable.
-using SleepMutex = std::mutex;
+#include "search/winMutex.h"
 
 // Every search thread gets this much stack: 128 plies of search, each with its move picker and
 // variation buffer, with room for the sanitizers' larger frames. Virtual memory until touched.
@@ -59,7 +56,7 @@ class Thread {
     void wait(std::atomic<bool>& condition);
 
     NativeThread systemThread; // runs idle_loop
-    SleepMutex sleepMutex;
+    WinMutex sleepMutex;
     std::condition_variable_any wakeCondition; // waited on with sleepMutex
     bool exitRequested = false;                // guarded by sleepMutex
     bool isSearching = false;                  // guarded by sleepMutex

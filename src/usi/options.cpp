@@ -127,7 +127,7 @@ void init(OptionTable& table) {
 
 void onHashSize(Option const& option) { TT.resize(static_cast<unsigned long long>(int(option))); }
 
-void onClearHash(Option const&) {}
+void onClearHash(Option const&) { Search::clear(); }
 
 void onEvalDir(Option const& option) {
     // Whether the files loaded is not reported: "isready" loads them again anyway.

@@ -13,6 +13,7 @@
 #include "board/position.h"
 #include "search/common.h"
 #include "search/thread.h"
+#include "search/tt.h"
 #include "support/deadline.h"
 #include "support/engineLists.h"
 #include "support/testPositions.h"
@@ -27,7 +28,7 @@ void setThreads(int n) {
 }
 
 bool parked(Thread* th) {
-    std::lock_guard<SleepMutex> lock(th->sleepMutex);
+    std::lock_guard<WinMutex> lock(th->sleepMutex);
     return !th->isSearching && !th->exitRequested;
 }
 
@@ -35,6 +36,7 @@ class PoolTest : public ::testing::Test {
   protected:
     void SetUp() override {
         engine_lists::initEngine();
+        TT.resize(1);
         Options.clear();
         USI::init(Options);
         Options["Threads"] = USI::Option(1, 1, 512, USI::onThreads);

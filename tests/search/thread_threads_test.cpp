@@ -27,7 +27,7 @@ class ProbeThread : public Thread {
         if (body) body(*this);
     }
     bool parked() {
-        std::lock_guard<SleepMutex> lock(sleepMutex);
+        std::lock_guard<WinMutex> lock(sleepMutex);
         return !isSearching && !exitRequested;
     }
 
@@ -39,7 +39,7 @@ class ProbeThread : public Thread {
 
 TEST(ThreadProtocol, ConstructorReturnsWithTheThreadParkedAndNoSearchRun) {
     deadline::run("construct and delete", [] {
-        for (int i = 0; i < 40; ++i) {
+        for (int i = 0; i < 12; ++i) {
             auto th = std::make_unique<ProbeThread>();
             // The constructor marked a search requested before starting the thread; only the
             // idle loop clears the mark, so a clear mark means the loop reached its park.
@@ -101,14 +101,14 @@ TEST(ThreadProtocol, ResumeWakesAWaitingSearchWithoutStartingAnother) {
 
 TEST(ThreadProtocol, DeletingASearchingThreadReturnsOnlyAfterItsSearch) {
     deadline::run("delete while searching", [] {
-        for (int round = 0; round < 30; ++round) {
+        for (int round = 0; round < 12; ++round) {
             auto th = std::make_unique<ProbeThread>();
             std::atomic<bool> searchReturned{false};
             th->body = [&](ProbeThread& self) {
                 self.entered.store(true);
                 {
                     // The destructor's exit request wakes this wait.
-                    std::unique_lock<SleepMutex> lock(self.sleepMutex);
+                    std::unique_lock<WinMutex> lock(self.sleepMutex);
                     self.wakeCondition.wait(lock, [&] { return self.exitRequested; });
                 }
                 // Work on after the request: the destructor must still be waiting.

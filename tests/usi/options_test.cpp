@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "search/thread.h"
+#include "search/tt.h"
 #include "usi/options.h"
 
 namespace {
@@ -28,6 +29,7 @@ std::string setoption(std::string const& rest) {
 class OptionsTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
+        TT.resize(1); // as at start-up: the table exists before any option is set
         registerWithOneThread();
         Threads.init();
     }
@@ -192,6 +194,53 @@ TEST_F(OptionsTest, TheThreadsOptionSizesThePool) {
         EXPECT_EQ(setoption("name Threads value " + std::to_string(n)), "");
         ASSERT_EQ(Threads.size(), static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) EXPECT_EQ(Threads[i]->threadIndex, static_cast<std::size_t>(i));
+    }
+}
+
+TEST_F(OptionsTest, TheHashSizeOptionResizesTheTable) {
+    struct Case {
+        char const* line;
+        uint64_t clusters; // 32-byte clusters afterwards
+    };
+    Case const cases[] = {
+        {"name USI_Hash value 1", 32768}, {"name usi_hash value 2", 65536},
+        {"name USI_Hash value 0", 65536}, {"name USI_Hash", 65536},
+        {"name USI_Hash value 3", 65536}, {"name USI_Hash value 4MB", 131072},
+        {"name USI_Hash value 1", 32768},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.line);
+        setoption(c.line);
+        EXPECT_EQ(TT.numClusters(), c.clusters);
+    }
+}
+
+TEST_F(OptionsTest, TheClearButtonClearsEveryThreadsStatistics) {
+    setoption("name Threads value 2");
+    ASSERT_EQ(Threads.size(), 2u);
+    struct Case {
+        char const* line;
+        bool clears;
+    };
+    Case const cases[] = {
+        {"name Clear_Hash", true},
+        {"name clear_hash value anything", true},
+        {"name USI_Hash", false},
+        {"name Clear Hash", false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.line);
+        for (Thread* th : Threads) {
+            th->fromToHistory.values[Black][3][4] = 7;
+            th->replyHistory.slices[5][6].values[7][8] = 9;
+        }
+        Threads.main()->lastSearchScore = 0;
+        setoption(c.line);
+        for (Thread* th : Threads) {
+            EXPECT_EQ(th->fromToHistory.values[Black][3][4], c.clears ? 0 : 7);
+            EXPECT_EQ(th->replyHistory.slices[5][6].values[7][8], c.clears ? 0 : 9);
+        }
+        EXPECT_EQ(Threads.main()->lastSearchScore, c.clears ? InfiniteScore : 0);
     }
 }
 

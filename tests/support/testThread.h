@@ -1,0 +1,23 @@
+// A search thread of its own for tests that need a position bound to statistics tables (move
+// picker, history updates) without the pool. Making and deleting one waits for its system
+// thread to park or end, so both run under a deadline.
+#pragma once
+
+#include <memory>
+
+#include "search/thread.h"
+#include "support/deadline.h"
+
+namespace test_thread {
+
+inline std::unique_ptr<Thread> make() {
+    std::unique_ptr<Thread> th;
+    deadline::run("search thread start", [&th] { th = std::make_unique<Thread>(); });
+    return th;
+}
+
+inline void release(std::unique_ptr<Thread>& th) {
+    deadline::run("search thread exit", [&th] { th.reset(); });
+}
+
+} // namespace test_thread
