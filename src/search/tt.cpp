@@ -114,15 +114,11 @@ TTSlot* TranspositionTable::probe(HashKey key, bool& found) const {
         return int{relaxedLoad(s.storedDepth_)} -
                ((259 + int{gen} - int{relaxedLoad(s.ageBound_)}) & 0xFC) * 2;
     };
-    TTSlot* replace = &slots[0];
-    int least = worth(slots[0]);
-    for (int i = 1; i < ClusterSlots; ++i) {
-        int const w = worth(slots[i]);
-        if (w < least) {
-            least = w;
-            replace = &slots[i];
-        }
-    }
+    // Selects without branches: which slot loses depends on data a branch cannot predict.
+    int const w0 = worth(slots[0]), w1 = worth(slots[1]), w2 = worth(slots[2]);
+    int const first = w1 < w0 ? 1 : 0;
+    int const least = w1 < w0 ? w1 : w0;
+    TTSlot* const replace = &slots[w2 < least ? 2 : first];
     found = false;
     return replace;
 }

@@ -70,6 +70,9 @@ TimeOptions options(int32_t minThink, int32_t slowMover, int32_t overhead, bool 
     return o;
 }
 
+// The option defaults: "Minimum_Thinking_Time" 10, "Slow_Mover" 89, "Move_Overhead" 30.
+TimeOptions const Defaults = options(10, 89, 30, false);
+
 TEST(TimeBudget, HandWorkedCases) {
     struct Case {
         int32_t remaining, increment, moveTime;
@@ -78,16 +81,16 @@ TEST(TimeBudget, HandWorkedCases) {
         int32_t optimum, maximum;
         char const* what;
     } const cases[] = {
-        {60000, 0, 0, 0, TimeOptions{}, 1267, 7899, "one minute at the start"},
-        {60000, 0, 0, 80, TimeOptions{}, 2693, 14892, "one minute late in the game"},
-        {0, 0, 9000, 0, TimeOptions{}, 9000, 9000, "byoyomi alone"},
+        {60000, 0, 0, 0, Defaults, 1267, 7899, "one minute at the start"},
+        {60000, 0, 0, 80, Defaults, 2693, 14892, "one minute late in the game"},
+        {0, 0, 9000, 0, Defaults, 9000, 9000, "byoyomi alone"},
         {60000, 0, 0, 0, options(10, 89, 30, true), 1583, 7899, "pondering adds a quarter"},
-        {90, 0, 0, 0, TimeOptions{}, 10, 10, "at most 3 x overhead: the minimum"},
+        {90, 0, 0, 0, Defaults, 10, 10, "at most 3 x overhead: the minimum"},
         {90, 0, 0, 0, options(10, 89, 30, true), 10, 10, "... capped by the maximum"},
-        {60000, 1000, 5000, 40, TimeOptions{}, 10000, 25165, "move time added to both"},
+        {60000, 1000, 5000, 40, Defaults, 10000, 25165, "move time added to both"},
         // Sums beyond 32 bits, clamped instead of wrapping negative:
-        {60000, Max32, 0, 0, TimeOptions{}, 59920, 59920, "increment x moves"},
-        {Max32, 0, Max32, 0, TimeOptions{}, Max32, Max32, "budget + move time"},
+        {60000, Max32, 0, 0, Defaults, 59920, 59920, "increment x moves"},
+        {Max32, 0, Max32, 0, Defaults, Max32, Max32, "budget + move time"},
         {60000, 0, 0, 0, options(Max32, 89, 30, false), Max32, Max32, "minimum + share"},
         {60000, 0, 0, 0, options(Max32, 89, 30, true), Max32, Max32, "optimum + a quarter"},
     };
@@ -104,7 +107,7 @@ TEST(TimeBudget, MatchesTheRuleOverAGridOfClockStates) {
     int32_t const increments[] = {0, 5000, Max32 / 2};
     int const plies[] = {0, 58, 80};
     int32_t const moveTimes[] = {0, 500, 9000, Max32};
-    TimeOptions const settings[] = {TimeOptions{}, options(0, 10, 0, false),
+    TimeOptions const settings[] = {Defaults, options(0, 10, 0, false),
                                     options(1000, 1000, 5000, false)};
     int cases = 0;
     for (int32_t r : remainings)
@@ -127,10 +130,10 @@ TEST(TimeBudget, MatchesTheRuleOverAGridOfClockStates) {
 
 TEST(TimeBudget, MovesToGoShortenTheHorizon) {
     // With 10 moves to go only 10 moves share the time: more for this one than with 50.
-    TimeBudget const ten = computeTimeBudget(60000, 0, 10, 0, 0, TimeOptions{});
-    TimeBudget const fifty = computeTimeBudget(60000, 0, 0, 0, 0, TimeOptions{});
+    TimeBudget const ten = computeTimeBudget(60000, 0, 10, 0, 0, Defaults);
+    TimeBudget const fifty = computeTimeBudget(60000, 0, 0, 0, 0, Defaults);
     EXPECT_GT(ten.optimumMs, fifty.optimumMs);
-    EXPECT_EQ(computeTimeBudget(60000, 0, 80, 0, 0, TimeOptions{}).optimumMs, fifty.optimumMs);
+    EXPECT_EQ(computeTimeBudget(60000, 0, 80, 0, 0, Defaults).optimumMs, fifty.optimumMs);
 }
 
 // --- init: what it prints and what it changes.
@@ -164,7 +167,7 @@ TEST(TimeInit, PrintsTheBudgetsOfTheSideToMove) {
             limits.increment[opposite(us)] = 777777;
             limits.moveTime = c.moveTime;
             limits.goTime = 12345;
-            TimeOptions o;
+            TimeOptions o = Defaults;
             o.ponder = c.ponder;
             TimeBudget const want = reference(c.remaining, c.increment, c.ply, c.moveTime, o);
             EXPECT_EQ(runInit(limits, us, c.ply, o), lines(want.optimumMs, want.maximumMs));
@@ -178,7 +181,7 @@ TEST(TimeInit, PrintsTheBudgetsOfTheSideToMove) {
 }
 
 TEST(TimeInit, NodesAsTimeCountsTheBudgetInNodesWithoutWrapping) {
-    TimeOptions o;
+    TimeOptions o = Defaults;
     o.nodesTime = 10000;
     Time.nodeBudget = 0;
     Search::LimitsType limits;
@@ -203,6 +206,12 @@ TEST(TimeInit, NodesAsTimeCountsTheBudgetInNodesWithoutWrapping) {
 
 TEST(TimeInit, ReadsTheFiveOptions) {
     if (Options.empty()) USI::init(Options);
+    TimeOptions const fresh = TimeOptions::fromOptions();
+    EXPECT_EQ(fresh.minThink, Defaults.minThink);
+    EXPECT_EQ(fresh.slowMover, Defaults.slowMover);
+    EXPECT_EQ(fresh.overhead, Defaults.overhead);
+    EXPECT_EQ(fresh.nodesTime, 0);
+    EXPECT_FALSE(fresh.ponder);
     Options.at("Minimum_Thinking_Time") = std::string("20");
     Options.at("Slow_Mover") = std::string("120");
     Options.at("Move_Overhead") = std::string("50");

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "search/tt.h"
+#include "usi/options.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ TEST_F(TranspositionTableTest, SizesGiveThePowerOfTwoClusterCountThatFits) {
         EXPECT_TRUE(TT.resize(c.mb));
         EXPECT_EQ(TT.numClusters(), c.clusters) << c.mb << " MiB";
         EXPECT_EQ(reinterpret_cast<uintptr_t>(TT.clusters()) % 64, 0u) << "cache-line aligned";
-        // The last cluster is inside the block (the sanitizers would see it otherwise).
+        // The last cluster lies inside the block: writing it does not fault.
         HashKey const last = ~HashKey{0};
         bool found;
         TT.probe(last, found)->store(last, 1, ExactBound, 1, NoMove, 2);
@@ -78,16 +79,24 @@ TEST_F(TranspositionTableTest, ResizeKeepsEntriesOnlyWhenTheClusterCountStays) {
     EXPECT_FALSE(found) << "a new cluster count starts empty";
 }
 
+TEST_F(TranspositionTableTest, TheHashOptionResizesTheTable) {
+    if (Options.empty()) USI::init(Options);
+    Options.at("USI_Hash") = std::string("2");
+    EXPECT_EQ(TT.numClusters(), 65536u);
+    Options.at("USI_Hash") = std::string("1");
+    EXPECT_EQ(TT.numClusters(), 32768u);
+}
+
 // Three slots written at ages (searches ago) and depths; which one does a new key replace?
 TEST_F(TranspositionTableTest, ReplacementChoosesTheShallowestAfterEightPliesPerSearchOfAge) {
-    struct SlotSpec {
+    struct SlotSetup {
         Depth depth;
         int age;
         ScoreBound bound;
     };
     struct Case {
         uint8_t current; // generation when the new key probes
-        SlotSpec slots[3];
+        SlotSetup slots[3];
         int replaced;
         char const* why;
     } const cases[] = {
