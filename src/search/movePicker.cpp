@@ -7,6 +7,7 @@
 #include "search/thread.h"
 
 void partialInsertionSort(ExtMove* begin, ExtMove* end, int limit) {
+    if (begin == end) return; // begin + 1 would point past the range
     ExtMove* sortedEnd = begin;
     for (ExtMove* p = begin + 1; p < end; ++p) {
         if (p->sortKey < limit) continue;
