@@ -122,6 +122,8 @@ class Position {
     bool underCheck() const { return state_->checkingPieces.isNonEmpty(); }
     int32_t ply() const { return ply_; }
     Thread* thread() const { return thread_; }
+    // Binds the position to the search thread that owns it (a helper's copy of the root).
+    void setThread(Thread* th) { thread_ = th; }
     // Relaxed: other threads sum the node counts while a search runs.
     uint64_t nodeCount() const { return nodeCount_.load(std::memory_order_relaxed); }
     EvalList const& evalList() const { return evalList_; }

@@ -1,10 +1,8 @@
-// Stand-ins for the two searches, so that the pool runs before the searches exist: a helper's
-// search returns at once; the main thread's wakes the helpers, waits for "stop" in an infinite
-// or pondering search, and collects the helpers.
+// Stand-in for the main thread's search until the result output exists: wakes the helpers,
+// runs the iterative deepening, waits for "stop" in an infinite or pondering search, and
+// collects the helpers.
 #include "search/common.h"
 #include "search/thread.h"
-
-void Thread::search() {}
 
 void MainThread::search() {
     for (Thread* th : Threads)

@@ -1,0 +1,30 @@
+// A search node's reading of its transposition-table slot: every field read once, so that the
+// node works on one consistent set of values even while another thread rewrites the slot.
+// Scores and evaluations outside the range a search ever stores (from a colliding key, a slot
+// mixed from two stores or plain garbage) read as NoScore; the move still has to be expanded
+// and checked for pseudo-legality before use. Any search thread, on its own node.
+#pragma once
+
+#include "board/move.h"
+#include "search/common.h"
+#include "search/tt.h"
+
+struct TableEntry {
+    uint16_t packedMove = 0;
+    Score score = NoScore; // still relative to the node; NoScore when unusable
+    Score eval = NoScore;
+    ScoreBound bound = NoBound;
+    Depth depth = NoDepth;
+
+    static TableEntry read(TTSlot const* slot) {
+        auto usable = [](Score v) { return v >= -MateScore && v <= MateScore ? v : NoScore; };
+        return {slot->packedMove(), usable(slot->storedScore()), usable(slot->storedEval()),
+                slot->bound(), slot->storedDepth()};
+    }
+};
+
+// The bound bit that a value v must carry to be trusted against `than`: a lower bound when v
+// lies above it, an upper bound otherwise.
+constexpr bool boundAllows(ScoreBound bound, bool isAbove) {
+    return (bound & (isAbove ? LowerBound : UpperBound)) != 0;
+}
