@@ -1,12 +1,14 @@
 // Attack lookups of the sliding pieces and the lance over varied occupancies, and the whole
-// table initialisation. Lookups cycle through a fixed set of (square, occupancy) pairs so the
-// figures include the table reads a search makes, not one cached entry.
+// table initialisation (its one call per program). Lookups cycle through a fixed set of
+// (square, occupancy) pairs so the figures include the table reads a search makes, not one
+// cached entry.
 #include <benchmark/benchmark.h>
 
 #include <random>
 #include <vector>
 
 #include "board/attackTables.h"
+#include "setup.h"
 
 namespace {
 
@@ -18,7 +20,7 @@ struct Query {
 // Occupancies from nearly empty to nearly full, as a game passes through them.
 std::vector<Query> const& queries() {
     static std::vector<Query> const list = [] {
-        initTable();
+        bench_setup::startOnce();
         std::mt19937_64 rng(2024);
         std::vector<Query> q;
         for (int i = 0; i < 4096; ++i) {
@@ -56,16 +58,15 @@ void BM_LanceAttack(benchmark::State& state) {
     });
 }
 
+// initTable may run only once per program: this reports the time of that one call.
 void BM_InitTable(benchmark::State& state) {
-    for (auto _ : state) {
-        initTable();
-        benchmark::ClobberMemory();
-    }
+    const double seconds = bench_setup::startOnce();
+    for (auto _ : state) state.SetIterationTime(seconds);
 }
 
 BENCHMARK(BM_RookAttack);
 BENCHMARK(BM_BishopAttack);
 BENCHMARK(BM_LanceAttack);
-BENCHMARK(BM_InitTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InitTable)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 } // namespace

@@ -15,23 +15,15 @@
 #include "board/position.h"
 #include "evaluate/evaluate.h"
 #include "evaluate/kppSum.h"
-#include "legalMoves.h"
+#include "setup.h"
 
 namespace {
 
 constexpr const char* MiddleGame =
     "l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1";
 
-void initOnce() {
-    static bool done = [] {
-        if (Position::zobrist_[Pawn][0][0] == 0) {
-            initTable();
-            Position::initZobrist();
-        }
-        return true;
-    }();
-    (void)done;
-}
+using bench_setup::legalMoves;
+using bench_setup::positionOf;
 
 // Random terms in the planes and rows that positions with these kings read.
 void fillFor(Position const& pos) {
@@ -50,9 +42,7 @@ void fillFor(Position const& pos) {
 void markUnevaluated(Search::Stack& ss) { ss.evalTerms.blackKpp.boardTerm = UnevaluatedMark; }
 
 void BM_EvaluateFull(benchmark::State& state) {
-    initOnce();
-    Position pos;
-    pos.set(MiddleGame, nullptr);
+    Position pos = positionOf(MiddleGame);
     fillFor(pos);
     Search::Stack frames[2] = {};
     markUnevaluated(frames[0]);
@@ -67,9 +57,7 @@ BENCHMARK(BM_EvaluateFull);
 // One move from an evaluated parent: kind 0 a quiet move of one piece (one changed entry),
 // kind 1 a capture (two), kind 2 a drop.
 void BM_EvaluateIncremental(benchmark::State& state) {
-    initOnce();
-    Position pos;
-    pos.set(MiddleGame, nullptr);
+    Position pos = positionOf(MiddleGame);
     Move chosen = NoMove;
     for (Move m : legalMoves(pos)) {
         bool const quiet = !m.dropsPiece() && !m.captures() && m.movedPieceType() != King;
@@ -102,9 +90,7 @@ void BM_EvaluateIncremental(benchmark::State& state) {
 BENCHMARK(BM_EvaluateIncremental)->Arg(0)->Arg(1)->Arg(2);
 
 void BM_EvaluateHashHit(benchmark::State& state) {
-    initOnce();
-    Position pos;
-    pos.set(MiddleGame, nullptr);
+    Position pos = positionOf(MiddleGame);
     fillFor(pos);
     Search::Stack frames[2] = {};
     markUnevaluated(frames[0]);
@@ -119,9 +105,7 @@ BENCHMARK(BM_EvaluateHashHit);
 
 // The inner sum in the level's form (arg 1) and in the plain form (arg 0).
 void BM_KppSum(benchmark::State& state) {
-    initOnce();
-    Position pos;
-    pos.set(MiddleGame, nullptr);
+    Position pos = positionOf(MiddleGame);
     fillFor(pos);
     int32_t const* list = pos.evalList().blackIndex;
     auto const& plane = Evaluater::KPP[pos.kingSq(Black)];

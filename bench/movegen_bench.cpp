@@ -3,31 +3,13 @@
 // one-move mate detector with and without a mate.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <mutex>
-
-#include "board/attackTables.h"
 #include "board/generateMoves.h"
 #include "board/position.h"
+#include "setup.h"
 
 namespace {
 
-constexpr const char* StartSfen = "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
-
-void initOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        initTable();
-        Position::initZobrist();
-    });
-}
-
-Position positionOf(const char* sfen) {
-    initOnce();
-    Position pos;
-    if (!pos.set(sfen, nullptr)) std::abort();
-    return pos;
-}
+using bench_setup::positionOf;
 
 uint64_t perft(Position& pos, int depth, bool countLastPly) {
     if (depth == 0) return 1;
@@ -52,7 +34,7 @@ uint64_t perft(Position& pos, int depth, bool countLastPly) {
 }
 
 void perftBench(benchmark::State& state, bool countLastPly) {
-    Position pos = positionOf(StartSfen);
+    Position pos = positionOf(DefaultStartPositionSFEN);
     const int depth = static_cast<int>(state.range(0));
     uint64_t leaves = 0;
     for (auto _ : state) {
@@ -72,7 +54,7 @@ BENCHMARK(BM_PerftMakingEveryLeaf)->Arg(5)->Unit(benchmark::kMillisecond);
 
 // The "s" command's mix: evasions in check, otherwise captures, quiets and drops in one list.
 const char* const MixPositions[] = {
-    StartSfen,
+    DefaultStartPositionSFEN,
     "l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1",
     "lnsgkgsnl/1r7/p1ppp1bpp/1p3pp2/7P1/2P6/PP1PPPP1P/1B3S1R1/LNSGKG1NL b - 9",
     "4k4/9/9/9/2r1K4/9/9/9/9 b GS2P 1",                     // in check from a rook
@@ -112,7 +94,7 @@ BENCHMARK(BM_AllLegal)->DenseRange(0, 4);
 const char* const MatePositions[] = {
     "7nk/9/8G/9/9/9/9/9/K8 b G 1",
     "3gk1g2/3p5/4SG3/9/4R4/9/9/9/K8 b - 1",
-    "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1",
+    DefaultStartPositionSFEN,
     "l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL b RGgsn5p 1",
 };
 

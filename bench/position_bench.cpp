@@ -5,21 +5,12 @@
 #include <vector>
 
 #include "board/position.h"
-#include "legalMoves.h"
+#include "setup.h"
 
 namespace {
 
-struct Tables {
-    Tables() {
-        initTable();
-        Position::initZobrist();
-    }
-};
-
-Tables const& tables() {
-    static Tables t;
-    return t;
-}
+using bench_setup::legalMoves;
+using bench_setup::positionOf;
 
 // A fixed game of up to 120 plies from the start, preferring captures, and the captures
 // available along it.
@@ -29,9 +20,7 @@ struct Game {
     std::vector<std::pair<int, Move>> captures;
 
     Game() {
-        tables();
-        Position pos;
-        pos.set(DefaultStartPositionSFEN, nullptr);
+        Position pos = positionOf(DefaultStartPositionSFEN);
         std::mt19937 rng(12345);
         static StateInfo states[120];
         for (int ply = 0; ply < 120; ++ply) {
@@ -57,8 +46,7 @@ Game const& game() {
 
 void MakeUnmakeFixedSequence(benchmark::State& state) {
     Game const& g = game();
-    Position pos;
-    pos.set(DefaultStartPositionSFEN, nullptr);
+    Position pos = positionOf(DefaultStartPositionSFEN);
     std::vector<StateInfo> st(g.moves.size());
     for (auto _ : state) {
         for (size_t i = 0; i < g.moves.size(); ++i) {

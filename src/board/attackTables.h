@@ -85,19 +85,19 @@ inline uint64_t sliderIndex(Bitboard occupied, Bitboard mask, [[maybe_unused]] u
 
 inline Bitboard rookAttack(Square sq, Bitboard occupied) {
 #if defined(VORTAINE_HAS_BMI2)
-    return RookAttack[RookAttackIndex[sq] + sliderIndex(occupied, RookBlockMask[sq], 0, 0)];
+    return (RookAttack + RookAttackIndex[sq])[sliderIndex(occupied, RookBlockMask[sq], 0, 0)];
 #else
-    return RookAttack[RookAttackIndex[sq] +
-                      sliderIndex(occupied, RookBlockMask[sq], RookMagic[sq], RookShiftBits[sq])];
+    return (RookAttack + RookAttackIndex[sq])[sliderIndex(occupied, RookBlockMask[sq],
+                                                          RookMagic[sq], RookShiftBits[sq])];
 #endif
 }
 
 inline Bitboard bishopAttack(Square sq, Bitboard occupied) {
 #if defined(VORTAINE_HAS_BMI2)
-    return BishopAttack[BishopAttackIndex[sq] + sliderIndex(occupied, BishopBlockMask[sq], 0, 0)];
+    return (BishopAttack + BishopAttackIndex[sq])[sliderIndex(occupied, BishopBlockMask[sq], 0, 0)];
 #else
-    return BishopAttack[BishopAttackIndex[sq] + sliderIndex(occupied, BishopBlockMask[sq],
-                                                            BishopMagic[sq], BishopShiftBits[sq])];
+    return (BishopAttack + BishopAttackIndex[sq])[sliderIndex(
+        occupied, BishopBlockMask[sq], BishopMagic[sq], BishopShiftBits[sq])];
 #endif
 }
 

@@ -177,7 +177,7 @@ void initSlider(Bitboard (&blockMask)[SquareCount], int32_t (&attackIndex)[Squar
             Bitboard occupied;
             for (uint32_t bits = i; bits != 0; bits &= bits - 1)
                 occupied |= maskSquare[std::countr_zero(bits)];
-            attack[offset + sliderIndex(occupied, blockMask[sq], m, shiftBits[sq])] =
+            (attack + offset)[sliderIndex(occupied, blockMask[sq], m, shiftBits[sq])] =
                 slidingAttack(rays, occupied);
         }
         offset += 1 << (64 - shiftBits[sq]);

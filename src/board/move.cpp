@@ -1,11 +1,7 @@
 #include "board/move.h"
 
+#include "board/notation.h"
 #include "board/position.h"
-
-const std::string PieceTypeToStringTable[PieceTypeCount] = {
-    "", "FU", "KY", "KE", "GI", "KA", "HI", "KI", "OU", "TO", "NY", "NK", "NG", "UM", "RY"};
-const std::string HandPieceToStringTable[HandPieceCount] = {"P*", "L*", "N*", "S*",
-                                                            "G*", "B*", "R*"};
 
 namespace {
 std::string usiSquare(Square sq) {
@@ -19,7 +15,7 @@ std::string csaSquare(Square sq) {
 std::string Move::toUSI() const {
     if (*this == NoMove) return "None";
     if (dropsPiece())
-        return HandPieceToStringTable[PieceTypeToHandPieceTable[droppedPieceType()]] +
+        return std::string(HandPieceToStringTable[PieceTypeToHandPieceTable[droppedPieceType()]]) +
                usiSquare(toSquare());
     return usiSquare(fromSquare()) + usiSquare(toSquare()) + (promotes() ? "+" : "");
 }
@@ -27,7 +23,7 @@ std::string Move::toUSI() const {
 std::string Move::toCSA() const {
     if (*this == NoMove) return "None";
     return (dropsPiece() ? std::string("00") : csaSquare(fromSquare())) + csaSquare(toSquare()) +
-           PieceTypeToStringTable[pieceTypeAfterMove()];
+           std::string(PieceTypeToStringTable[pieceTypeAfterMove()]);
 }
 
 Move expandPackedMove(Position const& pos, uint16_t m16) {

@@ -84,7 +84,3 @@ struct ExtMove {
     Move move;
     int32_t sortKey;
 };
-
-// [PieceType]: "" for none, then "FU", "KY", ... "RY". [HandPiece]: "P*", "L*", ... "R*".
-extern const std::string PieceTypeToStringTable[PieceTypeCount];
-extern const std::string HandPieceToStringTable[HandPieceCount];

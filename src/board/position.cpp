@@ -5,30 +5,14 @@
 #include <limits>
 #include <sstream>
 
+#include "board/mt64bit.h"
+
 HashKey Position::zobrist_[PieceTypeCount][SquareCount][ColorCount];
 HashKey Position::zobHand_[HandPieceCount][ColorCount];
 
-CharToPieceUSI::CharToPieceUSI() {
-    const char letters[] = "PLNSBRGK";
-    for (PieceType pt = Pawn; pt <= King; ++pt) {
-        char c = letters[pt - 1];
-        (*this)[c] = makePiece(Black, pt);
-        (*this)[static_cast<char>(c - 'A' + 'a')] = makePiece(White, pt);
-    }
-}
-const CharToPieceUSI g_charToPieceUSI;
-
 namespace {
-// [piece code]: the board cell of the printed position.
-const char* const PieceToCharCSATable[32] = {" * ", "+FU", "+KY", "+KE", "+GI", "+KA", "+HI", "+KI",
-                                             "+OU", "+TO", "+NY", "+NK", "+NG", "+UM", "+RY", "",
-                                             "",    "-FU", "-KY", "-KE", "-GI", "-KA", "-HI", "-KI",
-                                             "-OU", "-TO", "-NY", "-NK", "-NG", "-UM", "-RY", ""};
-const char* const HandPieceToCSA[HandPieceCount] = {"FU", "KY", "KE", "GI", "KI", "KA", "HI"};
 // [hand kind]: pieces of that kind in a full set.
 constexpr int StandardSetCount[HandPieceCount] = {18, 4, 4, 4, 4, 2, 2};
-// The SFEN letters of each hand kind, Black's; White's are the lower-case forms.
-constexpr char HandPieceToUSI[HandPieceCount] = {'P', 'L', 'N', 'S', 'G', 'B', 'R'};
 } // namespace
 
 void Position::clear() {
@@ -226,13 +210,8 @@ std::string Position::toSFEN() const {
             }
             if (empty != 0) s += static_cast<char>('0' + empty);
             empty = 0;
-            PieceType pt = typeOf(pc);
-            if (pt > King) {
-                s += '+';
-                pt -= PromotedTypeOffset;
-            }
-            char letter = pt == King ? 'K' : HandPieceToUSI[PieceTypeToHandPieceTable[pt]];
-            s += colorOf(pc) == Black ? letter : static_cast<char>(letter - 'A' + 'a');
+            if (typeOf(pc) > King) s += '+';
+            s += usiLetterOf(pc);
         }
         if (empty != 0) s += static_cast<char>('0' + empty);
         if (r != Rank9) s += '/';
@@ -245,8 +224,7 @@ std::string Position::toSFEN() const {
             int k = hands_[c].countOf(hp);
             if (k == 0) continue;
             if (k > 1) hand += std::to_string(k);
-            char letter = HandPieceToUSI[hp];
-            hand += c == Black ? letter : static_cast<char>(letter - 'A' + 'a');
+            hand += usiLetterOf(makePiece(c, HandPieceToPieceTypeTable[hp]));
         }
     }
     s += hand.empty() ? "-" : hand;
@@ -299,7 +277,8 @@ void Position::printHand(Color c) const {
         int k = hands_[c].countOf(hp);
         if (k == 0) continue;
         std::cout << "P" << (c == Black ? "+" : "-");
-        for (int j = 0; j < k; ++j) std::cout << "00" << HandPieceToCSA[hp];
+        for (int j = 0; j < k; ++j)
+            std::cout << "00" << PieceTypeToStringTable[HandPieceToPieceTypeTable[hp]];
         std::cout << std::endl;
     }
 }

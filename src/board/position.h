@@ -3,39 +3,26 @@
 // SFEN text, printed, keyed with additive hash keys, copied, and changed by making and unmaking
 // moves. The command loop owns one and every search thread owns its root copy.
 // Thread rules: a position and its state records belong to one thread; only `nodeCount` is read
-// by other threads (relaxed atomic). The key tables and g_charToPieceUSI are written once at
-// start-up, before any search, and read-only afterwards.
+// by other threads (relaxed atomic). The key tables are written once at start-up, before any
+// search, and read-only afterwards.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
-#include <map>
 #include <string>
 
 #include "board/attackTables.h"
 #include "board/bitboard.h"
 #include "board/hand.h"
+#include "board/hashKey.h"
 #include "board/move.h"
-#include "board/mt64bit.h"
+#include "board/notation.h"
 #include "board/square.h"
 #include "evaluate/evalList.h"
 #include "evaluate/pieceScore.h"
 
 class Thread;
 class Position;
-
-inline constexpr char DefaultStartPositionSFEN[] =
-    "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
-
-// Piece letters of SFEN and USI text: "PLNSBRGK" Black, "plnsbrgk" White. Filled before main.
-class CharToPieceUSI : public std::map<char, Piece> {
-  public:
-    CharToPieceUSI();
-    bool isLegalChar(char c) const { return find(c) != end(); }
-    // Requires: isLegalChar(c).
-    Piece value(char c) const { return find(c)->second; }
-};
-extern const CharToPieceUSI g_charToPieceUSI;
 
 // Verdicts of Position::isDraw.
 enum RepeatVerdict : int {

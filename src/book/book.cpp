@@ -10,6 +10,7 @@
 #include "board/position.h"
 #include "search/common.h"
 #include "search/syncCout.h"
+#include "usi/options.h"
 
 uint64_t Book::ZobPiece[PieceCodeCount][SquareCount];
 uint64_t Book::ZobHand[HandPieceCount][BookHandCountLimit];
@@ -167,4 +168,9 @@ std::pair<Move, Score> Book::probe(Position const& pos, std::string const& fileN
         if (r % sum < e.count || (pickBest && e.count == best)) result = {m, score};
     }
     return result;
+}
+
+std::pair<Move, Score> Book::probe(Position const& pos, std::string const& fileName,
+                                   bool pickBest) {
+    return probe(pos, fileName, pickBest, int(Options.at("Min_Book_Score")));
 }

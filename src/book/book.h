@@ -62,6 +62,8 @@ class Book : public std::ifstream {
     // cannot be opened; (NoMove, 0) when no entry of the key is taken; otherwise the move
     // rebuilt for pos, as the generator makes it, with the entry's score. Entries scored below
     // the option "Min_Book_Score" are never taken but still weigh in the choice.
+    std::pair<Move, Score> probe(Position const& pos, std::string const& fileName, bool pickBest);
+    // The same with the minimum score given instead of read from the options.
     std::pair<Move, Score> probe(Position const& pos, std::string const& fileName, bool pickBest,
                                  Score minScore);
 

@@ -2,22 +2,6 @@
 
 #include "board/position.h"
 
-const StringToPieceTypeCSA g_stringToPieceTypeCSA;
-
-StringToPieceTypeCSA::StringToPieceTypeCSA() {
-    static constexpr struct {
-        const char* code;
-        PieceType pt;
-    } Codes[] = {
-        {"FU", Pawn},           {"KY", Lance},          {"KE", Knight},
-        {"GI", Silver},         {"KA", Bishop},         {"HI", Rook},
-        {"KI", Gold},           {"OU", King},           {"TO", PromotedPawn},
-        {"NY", PromotedLance},  {"NK", PromotedKnight}, {"NG", PromotedSilver},
-        {"UM", PromotedBishop}, {"RY", PromotedRook},
-    };
-    for (auto const& c : Codes) emplace(c.code, c.pt);
-}
-
 namespace {
 
 bool isDigit1To9(char c) { return c >= '1' && c <= '9'; }
@@ -56,7 +40,7 @@ Move usiToMoveBody(Position const& pos, std::string const& text) {
 Move csaToMove(Position const& pos, std::string const& text) {
     if (text.size() != 6) return NoMove;
     if (!isDigit1To9(text[2]) || !isDigit1To9(text[3])) return NoMove;
-    const PieceType after = g_stringToPieceTypeCSA.value(text.substr(4, 2));
+    const PieceType after = g_stringToPieceTypeCSA.value(std::string_view(text).substr(4, 2));
     if (after == NoPieceType) return NoMove;
     const Square to = makeSquare(text[2] - '1', text[3] - '1');
     if (text[0] == '0' && text[1] == '0') {

@@ -28,7 +28,7 @@ namespace {
 // its helpers have finished, so false means no search thread is at work.
 bool searchRunning() {
     MainThread* main = Threads.main();
-    std::lock_guard<SleepMutex> lock(main->sleepMutex);
+    std::lock_guard<WinMutex> lock(main->sleepMutex);
     return main->isSearching;
 }
 

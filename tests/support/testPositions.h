@@ -1,10 +1,11 @@
 // SFEN texts of positions with published move counts, shared by the move-generation tests.
 #pragma once
 
+#include "board/notation.h"
+
 namespace test_positions {
 
-inline constexpr const char* Start =
-    "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
+inline constexpr const char* Start = DefaultStartPositionSFEN;
 // Published: 207, 28684, 4809015 legal-move paths at depths 1-3.
 inline constexpr const char* MiddleGame =
     "l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1";

@@ -88,14 +88,14 @@ TEST_F(MoveParseTest, TextsGiveTheMoveOrNoMove) {
     }
 }
 
-TEST_F(MoveParseTest, PieceCodeMapHoldsExactlyTheFourteenCodes) {
-    EXPECT_EQ(g_stringToPieceTypeCSA.size(), 14u);
+TEST_F(MoveParseTest, PieceCodeTableHoldsExactlyTheFourteenCodes) {
     const char* codes[] = {"",   "FU", "KY", "KE", "GI", "KA", "HI", "KI",
                            "OU", "TO", "NY", "NK", "NG", "UM", "RY"};
     for (PieceType pt = Pawn; pt <= PromotedRook; ++pt)
         EXPECT_EQ(g_stringToPieceTypeCSA.value(codes[pt]), pt) << codes[pt];
-    EXPECT_EQ(g_stringToPieceTypeCSA.value("fu"), NoPieceType);
-    EXPECT_EQ(g_stringToPieceTypeCSA.size(), 14u) << "a lookup must not insert";
+    // Near misses: lower case, one letter, three letters, a colour sign, the empty text.
+    for (const char* other : {"fu", "F", "FUU", "+FU", "", "ou", "KU"})
+        EXPECT_EQ(g_stringToPieceTypeCSA.value(other), NoPieceType) << other;
 }
 
 TEST_F(MoveParseTest, EveryLegalMoveReadsBackAndEveryOtherTextGivesNoMove) {

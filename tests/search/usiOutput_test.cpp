@@ -1,0 +1,169 @@
+// The score text and the info block of the search output, as tables of cases.
+#include "search/usiOutput.h"
+
+#include <cctype>
+
+#include <gtest/gtest.h>
+
+#include "search/thread.h"
+#include "search/timeManagement.h"
+#include "support/bookFiles.h"
+#include "support/positionCheck.h"
+#include "support/searchRun.h"
+#include "support/testPositions.h"
+
+namespace {
+
+TEST(ScoreToUSI, CentipawnsAndMates) {
+    struct Case {
+        Score v;
+        char const* text;
+    };
+    Case cases[] = {
+        {0, "cp 0"},         {89, "cp 98"},      {-89, "cp -98"},     {90, "cp 100"},
+        {1, "cp 1"},         {-1, "cp -1"},      {32343, "cp 35936"}, {-32343, "cp -35936"},
+        {32344, "mate 256"}, {32599, "mate 1"},  {32600, "mate 0"},   {-32344, "mate -256"},
+        {-32599, "mate -1"}, {-32600, "mate 0"},
+    };
+    for (Case const& c : cases) EXPECT_EQ(scoreToUSI(c.v), c.text) << c.v;
+}
+
+class PvInfoTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { search_run::initEngine(1); }
+
+    // The main thread's root: the start position with root moves 7g7f, 2g2f, 5g5f whose scores
+    // and previous scores are given; pv of 7g7f holds a reply.
+    Thread* root(std::vector<std::pair<Score, Score>> const& scores, std::size_t multiPvIndex) {
+        Thread* th = Threads.main();
+        th->rootPosition = position_check::fromSFEN(test_positions::Start);
+        th->rootPosition.setThread(th);
+        th->rootMoveList.clear();
+        char const* moves[] = {"7g7f", "2g2f", "5g5f"};
+        for (std::size_t i = 0; i < scores.size(); ++i) {
+            Search::RootMove rm(book_files::legalMove(th->rootPosition, moves[i]));
+            rm.score = scores[i].first;
+            rm.priorScore = scores[i].second;
+            th->rootMoveList.push_back(rm);
+        }
+        Position after = th->rootPosition;
+        StateInfo st;
+        after.doMove(th->rootMoveList[0].pv[0], st);
+        th->rootMoveList[0].pv.push_back(book_files::legalMove(after, "3c3d"));
+        th->multiPvIndex = multiPvIndex;
+        th->selDepth = 7;
+        return th;
+    }
+
+    // The text with the number after every given word replaced by `placeholder`.
+    static std::string withoutNumber(std::string s, std::string const& word,
+                                     char const* placeholder) {
+        std::string const key = " " + word + " ";
+        for (std::size_t at = s.find(key); at != std::string::npos; at = s.find(key, at + 1)) {
+            std::size_t from = at + key.size(), to = from;
+            while (to < s.size() && std::isdigit(static_cast<unsigned char>(s[to]))) ++to;
+            s.replace(from, to - from, placeholder);
+        }
+        return s;
+    }
+    static std::string withoutTime(std::string const& s) { return withoutNumber(s, "time", "T"); }
+
+    void TearDown() override { search_run::setOption("MultiPV", "1"); }
+};
+
+TEST_F(PvInfoTest, LinesBoundsAndStaleLines) {
+    struct Case {
+        char const* what;
+        int multiPv;
+        std::vector<std::pair<Score, Score>> scores;
+        std::size_t multiPvIndex;
+        Depth depth;
+        Score alpha, beta;
+        char const* text;
+    };
+    Case cases[] = {
+        {"one line",
+         1,
+         {{90, 45}, {10, 20}, {0, 0}},
+         0,
+         5,
+         -InfiniteScore,
+         InfiniteScore,
+         "info depth 5 seldepth 7 multipv 1 score cp 100 nodes 0 nps 0 time T pv 7g7f 3c3d"},
+        {"three lines at depth 1: only the searched one",
+         3,
+         {{90, 45}, {10, 20}, {0, 0}},
+         0,
+         1,
+         -InfiniteScore,
+         InfiniteScore,
+         "info depth 1 seldepth 7 multipv 1 score cp 100 nodes 0 nps 0 time T pv 7g7f 3c3d"},
+        {"three lines at depth 2: the stale ones a depth less, with their previous scores",
+         3,
+         {{90, 45}, {10, 20}, {0, -9}},
+         0,
+         2,
+         -InfiniteScore,
+         InfiniteScore,
+         "info depth 1 seldepth 7 multipv 3 score cp -10 nodes 0 nps 0 time T pv 5g5f\n"
+         "info depth 1 seldepth 7 multipv 2 score cp 22 nodes 0 nps 0 time T pv 2g2f\n"
+         "info depth 2 seldepth 7 multipv 1 score cp 100 nodes 0 nps 0 time T pv 7g7f 3c3d"},
+        {"the line being searched carries the bound",
+         3,
+         {{90, 45}, {30, 20}, {0, -9}},
+         1,
+         4,
+         40,
+         60,
+         "info depth 3 seldepth 7 multipv 3 score cp -10 nodes 0 nps 0 time T pv 5g5f\n"
+         "info depth 4 seldepth 7 multipv 2 score cp 33 upperbound nodes 0 nps 0 time T pv 2g2f\n"
+         "info depth 4 seldepth 7 multipv 1 score cp 100 nodes 0 nps 0 time T pv 7g7f 3c3d"},
+        {"fail high",
+         1,
+         {{90, 45}},
+         0,
+         6,
+         30,
+         90,
+         "info depth 6 seldepth 7 multipv 1 score cp 100 lowerbound nodes 0 nps 0 time T pv 7g7f "
+         "3c3d"},
+        {"fail low at alpha",
+         1,
+         {{30, 45}},
+         0,
+         6,
+         30,
+         90,
+         "info depth 6 seldepth 7 multipv 1 score cp 33 upperbound nodes 0 nps 0 time T pv 7g7f "
+         "3c3d"},
+        {"more lines asked than root moves",
+         5,
+         {{MateScore - 3, 0}, {-MateScore + 4, 0}},
+         1,
+         3,
+         -InfiniteScore,
+         InfiniteScore,
+         "info depth 3 seldepth 7 multipv 2 score mate -4 nodes 0 nps 0 time T pv 2g2f\n"
+         "info depth 3 seldepth 7 multipv 1 score mate 3 nodes 0 nps 0 time T pv 7g7f 3c3d"},
+    };
+    for (Case const& c : cases) {
+        search_run::setOption("MultiPV", std::to_string(c.multiPv));
+        Thread* th = root(c.scores, c.multiPvIndex);
+        Time.startMs = steadyNowMs();
+        std::string text = pvInfoToUSI(th->rootPosition, c.depth, c.alpha, c.beta);
+        EXPECT_EQ(withoutTime(text), c.text) << c.what;
+        EXPECT_EQ(text.find("hashfull"), std::string::npos) << c.what;
+        EXPECT_EQ(text.find(" time 0 "), std::string::npos) << c.what; // elapsed + 1
+    }
+}
+
+TEST_F(PvInfoTest, HashfullOnlyAfterTheFirstSecond) {
+    Thread* th = root({{90, 45}}, 0);
+    Time.startMs = steadyNowMs() - 5000;
+    std::string late = pvInfoToUSI(th->rootPosition, 3, -InfiniteScore, InfiniteScore);
+    EXPECT_EQ(withoutNumber(withoutTime(late), "hashfull", "H"),
+              "info depth 3 seldepth 7 multipv 1 score cp 100 nodes 0 nps 0 hashfull H time T pv "
+              "7g7f 3c3d");
+}
+
+} // namespace
