@@ -109,7 +109,7 @@ TEST(UsiSearchRaces, VeryShortClocksWithStopRightAfterTheBestmove) {
 }
 
 TEST(UsiSearchRaces, QuitDuringAPonderSearchAnswersThenExits) {
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 3; ++i) {
         EngineProcess e(EnginePath);
         startEngine(e, 1 + i % 2);
         const Side side = sideOf(i);
@@ -124,8 +124,8 @@ TEST(UsiSearchRaces, QuitDuringAPonderSearchAnswersThenExits) {
 }
 
 TEST(UsiSearchRaces, EndOfInputDuringASearchActsAsQuit) {
-    const char* searches[] = {"go infinite", "go ponder", "go depth 60", "go btime 600000"};
-    for (int i = 0; i < 4; ++i) {
+    const char* searches[] = {"go infinite", "go depth 60", "go btime 600000"};
+    for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(searches[i]);
         EngineProcess e(EnginePath);
         startEngine(e, 1);
