@@ -118,6 +118,53 @@ TEST(UsiSearch, PonderhitGivesTheWholeMoveTimeAfterIt) {
     EXPECT_EQ(e.waitExit(), 0);
 }
 
+// After a malformed "position" or "go" the engine is still ready and answers a legal move for
+// the position that stands.
+TEST(UsiSearch, MalformedCommandsLeaveALegalAnswer) {
+    const char* const Before = "4k4/9/9/9/9/9/9/9/4K4 b G 1";
+    struct Row {
+        const char* command;
+        const char* sfenAfter;
+    };
+    const Row rows[] = {
+        {"position nonsense", Before},
+        {"position sfen", Before},
+        {"position sfen 4k4/9/9/9/9/9/9/9/4K4 q G 1 moves G*5b", Before},
+        {"position sfen lnsgkgsnl1p/9/9/9/9/9/9/9/4K4 b - 1", Before},
+        {"position sfen \xff\xfe/9/9/9/9/9/9/9/4K4 b - 1 moves 5i5h", Before},
+        {"position startpos moves 7g7f 7g7f 3c3d", AfterOneSfen},
+        {"position startpos moves 7g7f \xe3\x81\x82", AfterOneSfen},
+        {"position startpos moves 7g7f+ 3c3d", StartSfen},
+        {"go depth", Before},
+        {"go searchmoves", Before},
+        {"go movetime abc depth 1", Before},
+        {"go \xff\xfe depth 1 nodes -5", Before},
+    };
+    EngineProcess e(EnginePath);
+    ASSERT_TRUE(engine_process::startSession(e, usi_search::smallEngine()));
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.command);
+        ASSERT_TRUE(e.send(std::string("position sfen ") + Before));
+        const bool isGo = std::string(row.command).rfind("go", 0) == 0;
+        ASSERT_TRUE(e.send(row.command));
+        if (isGo) {
+            // A go that read no limit searches until stopped.
+            ASSERT_TRUE(e.send("stop"));
+            const auto first = usi_search::nextBestmove(e);
+            ASSERT_TRUE(first);
+            EXPECT_EQ(judge(Board::fromSfen(row.sfenAfter), *first), "");
+        }
+        EXPECT_EQ(usi_search::bestmovesBeforeReadyok(e), 0);
+        ASSERT_TRUE(e.send("go depth 1"));
+        const auto move = usi_search::nextBestmove(e);
+        ASSERT_TRUE(move);
+        EXPECT_EQ(judge(Board::fromSfen(row.sfenAfter), *move), "");
+    }
+    EXPECT_EQ(usi_search::bestmovesBeforeReadyok(e), 0);
+    ASSERT_TRUE(e.send("quit"));
+    EXPECT_EQ(e.waitExit(), 0);
+}
+
 TEST(UsiSearch, OneShotSearchesAnswerAndEnd) {
     struct Row {
         std::vector<std::string> arguments;
