@@ -31,6 +31,7 @@
 // variation buffer, with room for the sanitizers' larger frames. Virtual memory until touched.
 constexpr std::size_t SearchThreadStackBytes = std::size_t(64) << 20;
 
+// About 25 MB with its statistics: made on the heap only.
 class Thread {
   public:
     // Starts the system thread and returns once it has parked. threadIndex is the pool's size

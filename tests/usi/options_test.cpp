@@ -112,6 +112,7 @@ TEST_F(OptionsTest, SetoptionCases) {
         {"name USI_Hash value", "USI_Hash", "64", 64, ""},
         {"name Min_Book_Score value -32601", "Min_Book_Score", "-32601", -32601, ""},
         {"name Min_Book_Score value 32602", "Min_Book_Score", "-180", -180, ""},
+        {"name Eval_Dir value no such  dir", "Eval_Dir", "no such dir", 0, ""},
         {"name Clear_Hash", "Clear_Hash", "", 0, ""},
         {"name Clear_Hash value x", "Clear_Hash", "", 0, ""},
         {"Threads value 2", "Threads", "1", 1, "No such option: value 2\n"},
