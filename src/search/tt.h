@@ -32,6 +32,11 @@ class TranspositionTable;
 // so a key whose tag is 0 is never found. Zero bytes are an empty slot.
 class TTSlot {
   public:
+    // Not copyable: a copy would read the fields as plain memory while other threads write.
+    TTSlot() = default;
+    TTSlot(TTSlot const&) = delete;
+    TTSlot& operator=(TTSlot const&) = delete;
+
     uint16_t keyTag() const { return relaxedLoad(keyTag_); }
     // The low 16 bits of the best move, or 0; expand with expandPackedMove and validate.
     uint16_t packedMove() const { return relaxedLoad(packedMove_); }

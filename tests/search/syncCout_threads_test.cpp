@@ -47,16 +47,15 @@ TEST(SyncCoutThreads, LinesFromSeveralThreadsStayWhole) {
 }
 
 TEST(SyncCoutThreads, OtherValuesNeitherLockNorUnlock) {
-    std::ostringstream out;
-    // Were 2 a lock, the second writer would wait for ever (the deadline ends the test); were
-    // it an unlock, it would release a lock nobody holds.
-    deadline::runThreads("odd values", 2, [&](int t) {
-        if (t == 0) out.flush(); // a no-op; both threads only pass values through
+    // Were 2 or -1 a lock, the OutputLock after it would wait for ever (the deadline ends the
+    // test); were it an unlock, it would release a lock nobody holds.
+    deadline::runThreads("other values", 2, [](int) {
         std::ostringstream mine;
-        mine << static_cast<SyncCout>(2) << static_cast<SyncCout>(-1);
-        mine << OutputLock << "x" << OutputUnlock;
+        for (int i = 0; i < 100; ++i)
+            mine << static_cast<SyncCout>(2) << static_cast<SyncCout>(-1) << OutputLock << "x"
+                 << OutputUnlock;
+        EXPECT_EQ(mine.str(), std::string(100, 'x'));
     });
-    SUCCEED();
 }
 
 } // namespace

@@ -27,7 +27,7 @@ Move moveOf(int tag) { return makeDropMove(Pawn, static_cast<Square>(tag + 10));
 TEST(TranspositionTableThreads, CollidingProbesAndStoresReadOnlyWholeFields) {
     ASSERT_TRUE(TT.resize(1));
     TT.clear();
-    for (int round = 0; round < 4; ++round) {
+    for (int round = 0; round < 8; ++round) {
         std::atomic<int> bad{0};
         std::atomic<int> hits{0};
         std::atomic<int> running{Writers};
@@ -42,7 +42,7 @@ TEST(TranspositionTableThreads, CollidingProbesAndStoresReadOnlyWholeFields) {
                 return;
             }
             uint64_t x = 0x9E3779B97F4A7C15ull * static_cast<uint64_t>(t + 1 + 8 * round);
-            for (int i = 0; i < 20000; ++i) {
+            for (int i = 0; i < 50000; ++i) {
                 x ^= x << 13, x ^= x >> 7, x ^= x << 17;
                 int const tag = 1 + static_cast<int>(x % Tags);
                 uint64_t const cluster = (x >> 20) % Clusters;
