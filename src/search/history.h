@@ -69,6 +69,9 @@ struct ReplyHistory {
     PieceSquareScores slices[PieceCodeCount][SquareCount] = {};
 };
 
+static_assert(sizeof(PieceSquareScores) == PieceCodeCount * SquareCount * sizeof(int32_t));
+static_assert(sizeof(ReplyHistory) == PieceCodeCount * SquareCount * sizeof(PieceSquareScores));
+
 // A move is real when its origin and destination fields differ: NoMove and NullMove are not.
 constexpr bool isRealMove(Move m) { return m.fromSquare() != m.toSquare(); }
 

@@ -179,28 +179,32 @@ TEST_F(Updates, UpdateStatsTableOfCases) {
 
     struct Case {
         const char* what;
-        Move f1, f2, f4;    // frames 1, 2 and 4 plies up
-        Move k0, k1;        // killers before
-        int quiets;         // q1, q2 listed
-        int bonus;          //
+        Move f1, f2, f4; // frames 1, 2 and 4 plies up
+        Move k0, k1;     // killers before
+        int quiets;      // q1, q2 listed
+        int bonus;
+        int calls;          // the same update once or twice: the second shows the divisor
         Move e0, e1;        // killers after
-        int32_t moveReward; // expected from-to and reply entry of m in each real frame
+        int32_t fromToGain; // from-to entry of m; the listed quiets get its negation
+        int32_t replyGain;  // reply entry of m in each real frame; the quiets its negation
         bool counterSet;
     } const cases[] = {
-        {"new move becomes the first killer", white3c3d, black7g7f, white8c8d, other, q1, 2, 118, m,
-         other, 3776, true},
-        {"a first killer stays where it is", white3c3d, black7g7f, white8c8d, m, other, 0, 118, m,
-         other, 3776, true},
+        {"new move becomes the first killer", white3c3d, black7g7f, white8c8d, other, q1, 2, 118, 1,
+         m, other, 3776, 3776, true},
+        {"a first killer stays where it is", white3c3d, black7g7f, white8c8d, m, other, 0, 118, 1,
+         m, other, 3776, 3776, true},
         {"the second killer swaps to the front", white3c3d, black7g7f, white8c8d, other, m, 1, 118,
-         m, other, 3776, true},
+         1, m, other, 3776, 3776, true},
         {"after a null move no counter and no first reply", NullMove, black7g7f, white8c8d, NoMove,
-         NoMove, 2, 118, m, NoMove, 3776, false},
-        {"frames without moves are skipped", white3c3d, NoMove, NoMove, NoMove, NoMove, 2, 118, m,
-         NoMove, 3776, true},
+         NoMove, 2, 118, 1, m, NoMove, 3776, 3776, false},
+        {"frames without moves are skipped", white3c3d, NoMove, NoMove, NoMove, NoMove, 2, 118, 1,
+         m, NoMove, 3776, 3776, true},
         {"a zero bonus still moves killers and sets the counter", white3c3d, black7g7f, white8c8d,
-         other, NoMove, 2, 0, m, other, 0, true},
-        {"a penalty lowers the move", white3c3d, black7g7f, white8c8d, NoMove, NoMove, 0, -118, m,
-         NoMove, -3776, true},
+         other, NoMove, 2, 0, 1, m, other, 0, 0, true},
+        {"a penalty lowers the move", white3c3d, black7g7f, white8c8d, NoMove, NoMove, 0, -118, 1,
+         m, NoMove, -3776, -3776, true},
+        {"from-to entries divide by 324, reply entries by 936", white3c3d, black7g7f, white8c8d,
+         NoMove, NoMove, 2, 118, 2, m, NoMove, 6177, 7076, true},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -214,22 +218,23 @@ TEST_F(Updates, UpdateStatsTableOfCases) {
         ss->killerMoves[1] = c.k1;
         Move quiets[2] = {q1, q2};
 
-        updateStats(pos, ss, m, quiets, c.quiets, c.bonus);
+        for (int call = 0; call < c.calls; ++call)
+            updateStats(pos, ss, m, quiets, c.quiets, c.bonus);
 
         EXPECT_EQ(ss->killerMoves[0], c.e0);
         EXPECT_EQ(ss->killerMoves[1], c.e1);
-        EXPECT_EQ(fromTo(m), c.moveReward);
+        EXPECT_EQ(fromTo(m), c.fromToGain);
         for (int back : {1, 2, 4}) {
             const bool real = isRealMove(ss[-back].playedMove);
-            EXPECT_EQ(reply(back, m), real ? c.moveReward : -1) << back;
+            EXPECT_EQ(reply(back, m), real ? c.replyGain : -1) << back;
             for (int i = 0; i < 2; ++i)
                 EXPECT_EQ(reply(back, quiets[i]), !real          ? -1
-                                                  : i < c.quiets ? -c.moveReward
+                                                  : i < c.quiets ? -c.replyGain
                                                                  : 0)
                     << back << " quiet " << i;
         }
         for (int i = 0; i < 2; ++i)
-            EXPECT_EQ(fromTo(quiets[i]), i < c.quiets ? -c.moveReward : 0) << "quiet " << i;
+            EXPECT_EQ(fromTo(quiets[i]), i < c.quiets ? -c.fromToGain : 0) << "quiet " << i;
         EXPECT_EQ(fromTo(other), 0);
         // The counter-move row is the piece standing on the previous move's destination.
         EXPECT_EQ(thread->counterMoveTable[whitePawn][sq3d], c.counterSet ? m : NoMove);

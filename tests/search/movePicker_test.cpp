@@ -127,17 +127,18 @@ class RandomPickers : public PickerTest {
     }
 
     // Random history: from-to entries and the three reply slices the frames point at.
-    void randomiseTables(Position const& pos) {
+    void randomiseTables() {
         for (auto& byOrigin : thread_->fromToHistory.values)
             for (auto& row : byOrigin)
                 for (int32_t& v : row) v = static_cast<int32_t>(rng() % 20001) - 10000;
         for (int back : {1, 2, 4}) {
             const int kind = rng() % 4;
             // A real move of the opponent (or our own two plies up), a null move, or none.
+            const Square to = static_cast<Square>(rng() % 81);
+            const Square from = static_cast<Square>((to + 1 + rng() % 80) % 81);
             const Move m = kind == 0   ? NoMove
                            : kind == 1 ? NullMove
-                                       : Move(static_cast<uint32_t>(rng() % 81) |
-                                              static_cast<uint32_t>(rng() % 81 + 81) << 7);
+                                       : makeBoardMove(from, to, Silver, NoPieceType, false);
             ss[-back].playedMove = m;
             if (!isRealMove(m)) {
                 ss[-back].replyScores = thread_->replyHistory.sentinel();
@@ -148,7 +149,6 @@ class RandomPickers : public PickerTest {
                 for (int32_t& v : row) v = static_cast<int32_t>(rng() % 40001) - 20000;
             ss[-back].replyScores = slice;
         }
-        (void)pos;
     }
 
     // A candidate for the hash, killer and counter moves: one of the position's own moves, one
@@ -195,7 +195,7 @@ TEST_F(RandomPickers, MainPickerReturnsEveryPseudoLegalMoveOnceInStageOrder) {
         if (b.inCheck(b.sideToMove)) continue;
         ++positions;
         const Position pos = at(sfen);
-        randomiseTables(pos);
+        randomiseTables();
         const Move hash = candidate(pos, b, false);
         Move k0 = candidate(pos, b, true), k1 = candidate(pos, b, true);
         if (k1 == k0) k1 = NoMove; // the killers of a frame are distinct
@@ -211,7 +211,8 @@ TEST_F(RandomPickers, MainPickerReturnsEveryPseudoLegalMoveOnceInStageOrder) {
         SCOPED_TRACE(sfen + " hash " + hash.toUSI() + " killers " + k0.toUSI() + " " + k1.toUSI() +
                      " counter " + cm.toUSI() + " got " + usiList(out));
 
-        // The set: everything the three generators write, plus the special moves that pass.
+        // The set: everything the three generators write, plus the hash, killer and counter moves
+        // that pass.
         const std::vector<uint32_t> caps = expectedFor(CapturesAndPawnPromotions, b);
         std::vector<uint32_t> quiets = expectedFor(QuietsExceptPawnPromotions, b);
         const std::vector<uint32_t> drops = expectedFor(Drops, b);
@@ -223,12 +224,12 @@ TEST_F(RandomPickers, MainPickerReturnsEveryPseudoLegalMoveOnceInStageOrder) {
             return m != NoMove && m != hash && pos.moveIsPseudoLegal(m, true) &&
                    pos.pieceAt(m.toSquare()) == NoPiece;
         };
-        std::vector<Move> specials;
-        if (playable(k0)) specials.push_back(k0);
-        if (playable(k1)) specials.push_back(k1);
-        if (playable(cm) && cm != k0 && cm != k1) specials.push_back(cm);
+        std::vector<Move> extras;
+        if (playable(k0)) extras.push_back(k0);
+        if (playable(k1)) extras.push_back(k1);
+        if (playable(cm) && cm != k0 && cm != k1) extras.push_back(cm);
         if (hashOk) expected.push_back(hash.value());
-        for (Move m : specials) expected.push_back(m.value());
+        for (Move m : extras) expected.push_back(m.value());
         EXPECT_EQ(sorted(words(out)), uniqueSorted(expected)) << "each move exactly once";
 
         // The order: hash, good captures best first, killers, counter, quiets, bad captures.
@@ -244,7 +245,7 @@ TEST_F(RandomPickers, MainPickerReturnsEveryPseudoLegalMoveOnceInStageOrder) {
             EXPECT_LE(captureKey(pos, out[i]), last) << out[i].toUSI();
             last = captureKey(pos, out[i]);
         }
-        for (Move m : specials) {
+        for (Move m : extras) {
             ASSERT_LT(i, out.size());
             EXPECT_EQ(out[i++], m);
         }
@@ -268,7 +269,7 @@ TEST_F(RandomPickers, MainPickerReturnsEveryPseudoLegalMoveOnceInStageOrder) {
             last = captureKey(pos, out[i]);
         }
         withBadCaptures += bad > 0;
-        withKillers += !specials.empty();
+        withKillers += !extras.empty();
         remember(out);
     }
     EXPECT_GT(positions, 300);
@@ -284,7 +285,7 @@ TEST_F(RandomPickers, EvasionPickersReturnTheHashMoveThenEveryEvasionOnce) {
         const Position pos = at(sfen);
         for (bool quiescence : {false, true}) {
             ++positions;
-            randomiseTables(pos);
+            randomiseTables();
             // Random moves are seldom possible in check: half the time take an evasion.
             const std::vector<uint32_t> evasions = engineList<CheckEvasions>(pos);
             const Move hash = rng() % 2 && !evasions.empty()
@@ -414,7 +415,7 @@ TEST_F(PickerTest, MainOrderIsHashGoodCapturesKillersCounterQuietsBadCaptures) {
     EXPECT_EQ(out.back().toUSI(), "8h3c+");
 }
 
-TEST_F(PickerTest, SpecialMovesThatFailTheirTestsAreNotReturned) {
+TEST_F(PickerTest, HashKillerAndCounterMovesThatFailTheirTestsAreNotReturned) {
     const Position pos = at(OrderSfen);
     const Move capture = usi(pos, "2h2d");
     // The same move written as a quiet move: its destination is occupied now.
