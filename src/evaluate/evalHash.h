@@ -49,6 +49,10 @@ class EvalHashTable {
         return true;
     }
 
+    // Hints key's slot into the caches ahead of a probe (the table is far larger than any
+    // cache, so an unprefetched probe almost always waits for memory). No effect otherwise.
+    void prefetch(uint64_t key) const { __builtin_prefetch(&entries_[slotOf(key)]); }
+
     // Sets terms.checkWord for key and writes the four words into key's slot, replacing
     // whatever it held.
     void store(uint64_t key, EvalTerms& terms) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "evaluate/evalHash.h"
 #include "evaluate/evaluate.h"
 #include "search/history.h"
 #include "search/movePicker.h"
@@ -258,6 +259,7 @@ Score search(Position& pos, Stack* ss, Score alpha, Score beta, Depth depth, boo
                 ss->playedMove = m;
                 ss->replyScores = &th->replyHistory[pos.movedPiece(m)][m.toSquare()];
                 pos.doMove(m, st, ci, pos.moveGivesCheck(m, ci));
+                g_evalTable.prefetch(pos.positionKey() >> 1);
                 markUnevaluated(ss + 1);
                 Score const v =
                     -search<NullWindowNode>(pos, ss + 1, -rb, -rb + 1, depth - 4, !cutNode, false);
@@ -362,6 +364,7 @@ Score search(Position& pos, Stack* ss, Score alpha, Score beta, Depth depth, boo
         ss->replyScores = &th->replyHistory[moved][to];
         int32_t const fromTo = th->fromToHistory[us][m.fromSquare()][to];
         pos.doMove(m, st, ci, givesCheck);
+        g_evalTable.prefetch(pos.positionKey() >> 1);
         markUnevaluated(ss + 1);
 
         Score v = -InfiniteScore;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "evaluate/evalHash.h"
 #include "evaluate/evaluate.h"
 #include "search/movePicker.h"
 #include "search/pvBuffer.h"
@@ -115,6 +116,7 @@ Score qsearch(Position& pos, Stack* ss, Score alpha, Score beta, Depth depth) {
 
         ss->playedMove = m;
         pos.doMove(m, st, ci, givesCheck);
+        g_evalTable.prefetch(pos.positionKey() >> 1);
         (ss + 1)->evalTerms.blackKpp.boardTerm = UnevaluatedMark;
         Score const v = givesCheck ? -qsearch<NT, true>(pos, ss + 1, -beta, -alpha, depth - 1)
                                    : -qsearch<NT, false>(pos, ss + 1, -beta, -alpha, depth - 1);

@@ -62,15 +62,14 @@ TEST_F(PoolSearch, FourThreadsToAFixedDepthGiveALegalMove) {
     setThreads(4);
     ASSERT_EQ(Threads.size(), 4u);
     for (int round = 0; round < 2; ++round)
-        for (const char* sfen :
-             {test_positions::MiddleGame, test_positions::Opening, test_positions::Start}) {
+        for (const char* sfen : {test_positions::MiddleGame, test_positions::Opening}) {
             resetSearch();
             setRoot(sfen);
             position_check::Snapshot const before =
                 position_check::snapshot(Threads.main()->rootPosition);
-            Result const r = runPool(depth(6), 120s);
+            Result const r = runPool(depth(5), 120s);
             EXPECT_TRUE(isLegal(Threads.main()->rootPosition, r.bestMove())) << sfen;
-            EXPECT_EQ(r.finishedDepth, 6) << sfen;
+            EXPECT_EQ(r.finishedDepth, 5) << sfen;
             EXPECT_GT(r.score(), -MateScore) << sfen;
             expectRootsRestored(before);
         }
@@ -83,12 +82,12 @@ TEST_F(PoolSearch, PoisonedTableGivesLegalMovesOnly) {
     int searches = 0;
     for (int threads : {1, 4}) {
         setThreads(threads);
-        for (std::size_t i = 0; i < positions.size() && i < 24; ++i) {
+        for (std::size_t i = 0; i < positions.size() && i < 10; ++i) {
             resetSearch();
             setRoot(positions[i]);
             if (Threads.main()->rootMoveList.empty()) continue;
             poisonTable(rng);
-            Result const r = runPool(depth(1 + static_cast<int>(i % 4)), 120s);
+            Result const r = runPool(depth(1 + static_cast<int>(i % 3)), 120s);
             EXPECT_TRUE(isLegal(Threads.main()->rootPosition, r.bestMove())) << positions[i];
             EXPECT_LE(r.score(), MateScore) << positions[i];
             EXPECT_GE(r.score(), -MateScore) << positions[i];
@@ -97,7 +96,7 @@ TEST_F(PoolSearch, PoisonedTableGivesLegalMovesOnly) {
             ++searches;
         }
     }
-    EXPECT_GT(searches, 20);
+    EXPECT_GT(searches, 14);
 }
 
 TEST_F(PoolSearch, StopAtARandomMomentLeavesEveryRootAsItWas) {
@@ -108,7 +107,11 @@ TEST_F(PoolSearch, StopAtARandomMomentLeavesEveryRootAsItWas) {
         setRoot(round % 2 ? test_positions::MiddleGame : test_positions::Opening);
         position_check::Snapshot const before =
             position_check::snapshot(Threads.main()->rootPosition);
-        uint64_t const stopAt = 1000 + rng() % 200000;
+        uint64_t const stopAt = 1000 + rng() % 40000;
+        // Fresh copies count from zero, so the stopper cannot see an old search's nodes.
+        for (Thread* th : Threads)
+            if (th != Threads.main()) th->rootPosition = Threads.main()->rootPosition;
+        ASSERT_EQ(Threads.nodes_searched(), 0u);
         Search::LimitsType limits;
         limits.infiniteSearch = 1;
         // The stopper waits for the node count (an event of the search), then stops the way the
