@@ -8,6 +8,7 @@
 #include <string>
 
 #include "board/position.h"
+#include "book/makeBook.h"
 #include "evaluate/evalTables.h"
 #include "search/common.h"
 #include "search/history.h"
@@ -64,6 +65,7 @@ class CommandLoop {
     void display(std::istringstream&, std::string const&) { pos_.print(); }
     void generationSpeed(std::istringstream&, std::string const&) { measureGenerateMoves(pos_); }
     void mateInOne(std::istringstream&, std::string const&) { printMateInOne(pos_); }
+    void makeBookCommand(std::istringstream& words, std::string const&);
 
     // Ends a running search as "stop" would and waits for its bestmove: the commands that
     // change what a search reads (the states, the options, the tables, the threads) run only
@@ -92,6 +94,7 @@ const CommandLoop::Command CommandLoop::Table[] = {
     {"d", &CommandLoop::display},
     {"s", &CommandLoop::generationSpeed},
     {"t", &CommandLoop::mateInOne},
+    {"b", &CommandLoop::makeBookCommand},
 };
 
 bool CommandLoop::run(std::string const& line) {
@@ -194,6 +197,12 @@ void CommandLoop::bench(std::istringstream& words, std::string const&) {
     endRunningSearch();
     Evaluater::readSynthesized(std::string(Options.at("Eval_Dir")));
     benchmark(pos_, words);
+}
+
+void CommandLoop::makeBookCommand(std::istringstream& words, std::string const&) {
+    // Its searches go through "go", which would wait for a running one forever.
+    endRunningSearch();
+    makeBook(words);
 }
 
 } // namespace
