@@ -160,6 +160,7 @@ TEST(UsiSearchRaces, CommandsDuringASearchEndItFirst) {
         {"setoption name Clear_Hash", {}},
         {"usinewgame", {}},
         {"bench", {"No such option: Max_Random_Score_Diff"}},
+        {"b no/such/records.csa", {}}, // its message is the book maker's
         {"go depth 1", {}},
     };
     for (int round = 0; round < 20; ++round) {
