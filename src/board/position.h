@@ -120,7 +120,8 @@ class Position {
     // The evaluation writes into the list while it computes and restores it before returning.
     EvalList& evalList() { return evalList_; }
 
-    // Making and unmaking moves.
+    // Making and unmaking moves. Debug builds check the position after each of them, and after
+    // each null move (board/positionCheck.h); release builds do not.
     // Requires: m is pseudo-legal in this position.
     bool moveGivesCheck(Move m, CheckInfo const& ci) const;
     Piece movedPiece(Move m) const {

@@ -19,13 +19,7 @@ std::string setCapturing(Position& pos, std::string const& sfen, bool* accepted 
     return testing::internal::GetCapturedStdout();
 }
 
-Position fromSFEN(std::string const& sfen) {
-    Position pos;
-    bool ok = false;
-    std::string out = setCapturing(pos, sfen, &ok);
-    EXPECT_TRUE(ok) << sfen << ": " << out;
-    return pos;
-}
+using position_check::fromSFEN;
 
 TEST(Position, StartPositionFromTheDefaultText) {
     Position pos = fromSFEN(DefaultStartPositionSFEN);
