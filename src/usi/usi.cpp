@@ -12,6 +12,7 @@
 #include "evaluate/evalTables.h"
 #include "search/common.h"
 #include "search/history.h"
+#include "search/mainThread.h"
 #include "search/syncCout.h"
 #include "search/thread.h"
 #include "search/timeManagement.h"
@@ -33,7 +34,7 @@ bool searchRunning() {
     return main->isSearching;
 }
 
-// The loop's own state: the game position and how the last search was asked for.
+// The loop's own state: the game position that every position command works on.
 class CommandLoop {
   public:
     CommandLoop() { pos_.set(DefaultStartPositionSFEN, Threads.main()); }
@@ -154,11 +155,9 @@ void CommandLoop::ponderhit() {
         } while (moveTime != 0 && !Search::Limits.moveTime.compare_exchange_weak(
                                       moveTime, lengthened, std::memory_order_relaxed));
     }
-    // Clear pondering before reading stopAtPonderhit, and the search sets stopAtPonderhit before
-    // reading pondering, both sequentially consistent: at least one side sees the other, so a
+    // The search's side of this handshake sets stopAtPonderhit before it reads pondering: a
     // search that has finished while pondering is never left waiting.
-    Search::Limits.pondering.store(0);
-    if (Search::Signals.stopAtPonderhit.load()) raiseStop();
+    if (Search::ponderhitStopsSearch()) raiseStop();
 }
 
 void CommandLoop::usiNewGame(std::istringstream&, std::string const&) {
