@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include "support/engineProcess.h"
 #include "support/evalFiles.h"
@@ -205,6 +207,55 @@ TEST(UsiSearchRaces, CommandsDuringASearchEndItFirst) {
         ASSERT_TRUE(move);
         ASSERT_EQ(judge(side.board, *move), "");
     }
+    endSession(e);
+}
+
+// "isready" reloads the evaluation files when no search runs and leaves them alone under a
+// running search. Seen through the files being opened: two sparse files of the right sizes and
+// a third of the wrong size, so that every load attempt opens the first two and then gives up
+// without reading. The engine opens them before it answers "readyok", so the events are
+// queued by the time the answer is read.
+TEST(UsiSearchRaces, IsreadyReloadsOnlyWithoutARunningSearch) {
+    ScratchDir dir;
+    writeSparseFile(dir.path() / "KPP_synthesized.bin", 776402496);
+    writeSparseFile(dir.path() / "KKP_synthesized.bin", 81251424);
+    writeSparseFile(dir.path() / "KK_synthesized.bin", 1);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, dir.str().c_str(), IN_OPEN), 0);
+    auto opens = [watch] {
+        int n = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
+            for (char* p = buffer; p < buffer + got;) {
+                auto* event = reinterpret_cast<inotify_event*>(p);
+                n += (event->mask & IN_OPEN) != 0;
+                p += sizeof(inotify_event) + event->len;
+            }
+        }
+        return n;
+    };
+
+    EngineProcess e(EnginePath);
+    ASSERT_TRUE(engine_process::startSession(e, usi_search::smallEngine(2)));
+    ASSERT_TRUE(e.send("setoption name Eval_Dir value " + dir.str()));
+    for (int round = 0; round < 20; ++round) {
+        const Side side = sideOf(round);
+        ASSERT_TRUE(e.send("isready"));
+        ASSERT_EQ(e.readLine(), "readyok");
+        EXPECT_GE(opens(), 2) << "no reload without a search, round " << round;
+        ASSERT_TRUE(e.send(side.command));
+        ASSERT_TRUE(e.send(round % 2 ? "go infinite" : "go ponder"));
+        ASSERT_TRUE(e.send("isready"));
+        auto ready = e.readUntil([](std::string const& l) { return l == "readyok"; });
+        ASSERT_TRUE(ready);
+        EXPECT_EQ(opens(), 0) << "reloaded under a running search, round " << round;
+        ASSERT_TRUE(e.send("stop"));
+        const auto move = nextBestmove(e);
+        ASSERT_TRUE(move);
+        ASSERT_EQ(judge(side.board, *move), "");
+    }
+    ::close(watch);
     endSession(e);
 }
 
