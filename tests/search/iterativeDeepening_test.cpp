@@ -225,6 +225,22 @@ TEST_F(IterativeDeepening, EasyMoveRemembersTheThirdMoveOfAStableLine) {
     EXPECT_EQ(EasyMove.line[2], NoMove);
 }
 
+TEST_F(IterativeDeepening, DepthsStopAtTheTablesSignedByte) {
+    // A mate in one: every iteration is quick, so a depth limit of 200 runs into the cap.
+    setRoot("4k4/9/4P4/9/9/9/9/9/4K4 b G 1");
+    Result const r = searchToDepth(200);
+    EXPECT_EQ(r.finishedDepth, MaxSearchDepth);
+    EXPECT_EQ(r.bestMove().toUSI(), "G*5b");
+    bool found;
+    Position& root = Threads.main()->rootPosition;
+    StateInfo st;
+    root.doMove(r.bestMove(), st);
+    TTSlot const* slot = TT.probe(root.positionKey(), found);
+    root.undoMove(r.bestMove());
+    ASSERT_TRUE(found);
+    EXPECT_LE(slot->storedDepth(), MaxSearchDepth);
+}
+
 TEST_F(IterativeDeepening, NodeAndTimeStopsWaitForTheFirstIteration) {
     // An opening position with many moves; a node limit of 1 and a move time that has passed
     // would each stop the search at its first poll.
