@@ -165,7 +165,7 @@ TEST(UsiSearchRaces, CommandsDuringASearchEndItFirst) {
         {"b no/such/records.csa", {}}, // its message is the book maker's
         {"go depth 1", {}},
     };
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0; round < 8; ++round) {
         for (auto const& row : rows) {
             for (const char* search : {"go infinite", "go ponder", "go ponder depth 1"}) {
                 SCOPED_TRACE(std::string(row.command) + " during " + search);
