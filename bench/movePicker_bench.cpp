@@ -11,9 +11,9 @@
 
 #include "board/attackTables.h"
 #include "board/position.h"
-#include "legalMoves.h"
 #include "search/movePicker.h"
 #include "search/thread.h"
+#include "setup.h"
 
 namespace {
 
@@ -25,8 +25,7 @@ Thread& benchThread() {
     static std::once_flag once;
     static std::unique_ptr<Thread> thread;
     std::call_once(once, [] {
-        initTable();
-        Position::initZobrist();
+        bench_setup::startOnce(); // the tables and keys may be filled only once per program
         thread = std::make_unique<Thread>();
         thread->replyHistory.clear();
         std::mt19937 rng(1);
@@ -45,7 +44,7 @@ struct PickerNode {
             f = Search::Stack{};
             f.replyScores = th.replyHistory.sentinel();
         }
-        const std::vector<Move> legal = legalMoves(pos);
+        const std::vector<Move> legal = bench_setup::legalMoves(pos);
         hashMove = legal[legal.size() / 2];
         // Quiet killers, as the search stores them.
         for (Move m : legal)

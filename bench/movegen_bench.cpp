@@ -20,11 +20,14 @@ uint64_t perft(Position& pos, int depth, bool countLastPly) {
         ExtMove moves[MoveListCapacity];
     } storage;
     ExtMove* const list = storage.moves;
-    ExtMove* end = generateMoves<AllLegal>(list, pos);
-    if (depth == 1 && countLastPly) return static_cast<uint64_t>(end - list);
+    // The last ply only counts its list: no CheckInfo is needed there. Above it the CheckInfo
+    // that makes the moves also gives the legality filter its pin set.
+    if (depth == 1 && countLastPly)
+        return static_cast<uint64_t>(generateMoves<AllLegal>(list, pos) - list);
+    const CheckInfo ci(pos);
+    ExtMove* const end = generateMoves<AllLegal>(list, pos, ci);
     uint64_t n = 0;
     StateInfo st;
-    const CheckInfo ci(pos);
     for (ExtMove* e = list; e != end; ++e) {
         pos.doMove(e->move, st, ci, pos.moveGivesCheck(e->move, ci));
         n += perft(pos, depth - 1, countLastPly);

@@ -1,6 +1,7 @@
 // Speed of the search with the evaluation tables zero: nodes per second of one thread at a
 // fixed depth over a dozen varied positions, and the whole pool (1, 2, 4 and 8 threads) on the
-// same positions, whose wall time per iteration is the time to depth.
+// same positions, whose wall time per iteration is the time until the main thread has
+// finished that depth on every position.
 // Info output is swallowed while the benchmarks run.
 #include <benchmark/benchmark.h>
 
@@ -9,26 +10,28 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/position.h"
 #include "evaluate/evalHash.h"
 #include "evaluate/prefault.h"
-#include "legalMoves.h"
 #include "search/history.h"
 #include "search/searchTables.h"
 #include "search/thread.h"
 #include "search/timeManagement.h"
 #include "search/tt.h"
+#include "setup.h"
 #include "usi/options.h"
 
 namespace {
 
+using bench_setup::legalMoves;
+
 void initEngine() {
     static std::once_flag once;
     std::call_once(once, [] {
-        initTable();
-        Position::initZobrist();
+        bench_setup::startOnce();
         Search::init();
         USI::init(Options);
         Options.at("Threads") = USI::Option(1, 1, 512, USI::onThreads);
@@ -113,7 +116,13 @@ uint64_t searchAll(benchmark::State& state, Depth depth, bool wholePool) {
         }
         state.ResumeTiming();
         if (wholePool) {
+            // Time to depth: once the main thread has finished `depth` (it starts the next
+            // iteration, or leaves its loop, with iterationDepth past it) the helpers are
+            // stopped instead of finishing the deeper iterations they are in.
             mt->start_searching(false);
+            while (mt->iterationDepth.load(std::memory_order_relaxed) <= depth)
+                std::this_thread::yield();
+            Search::Signals.stopNow = true;
             mt->wait_for_search_finished();
         } else {
             mt->Thread::search();
@@ -157,7 +166,7 @@ void SearchPool(benchmark::State& state) {
     setThreads(1);
 }
 BENCHMARK(SearchPool)
-    ->ArgsProduct({{10}, {1, 2, 4, 8}})
+    ->ArgsProduct({{12}, {1, 2, 4, 8}})
     ->ArgNames({"depth", "threads"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

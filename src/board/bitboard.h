@@ -7,6 +7,7 @@
 #pragma once
 
 #include <bit>
+#include <cassert>
 #include <cstdint>
 
 #include "board/square.h"
@@ -25,6 +26,7 @@ struct alignas(16) Bitboard {
     constexpr int squareCount() const { return popCount(word[0]) + popCount(word[1]); }
     // Requires: non-empty. Use isExactlyOneSquare where the set may be empty.
     constexpr bool isSingleSquare() const {
+        assert(isNonEmpty());
         return word[0] != 0 ? ((word[0] & (word[0] - 1)) == 0 && word[1] == 0)
                             : (word[1] & (word[1] - 1)) == 0;
     }
@@ -33,10 +35,12 @@ struct alignas(16) Bitboard {
 
     // Requires: non-empty.
     constexpr Square firstSquare() const {
+        assert(isNonEmpty());
         return word[0] != 0 ? std::countr_zero(word[0]) : 63 + std::countr_zero(word[1]);
     }
     // Requires: non-empty. Returns the first square and removes it.
     constexpr Square popFirstSquare() {
+        assert(isNonEmpty());
         if (word[0] != 0) {
             Square sq = std::countr_zero(word[0]);
             word[0] &= word[0] - 1;
@@ -142,7 +146,10 @@ inline constexpr auto& InFrontMask = detail::FileRankTablesValue.inFront;
 
 constexpr bool Bitboard::isSet(Square sq) const { return (*this & SetMaskBB[sq]).isNonEmpty(); }
 constexpr void Bitboard::set(Square sq) { *this |= SetMaskBB[sq]; }
-constexpr void Bitboard::clear(Square sq) { *this ^= SetMaskBB[sq]; }
+constexpr void Bitboard::clear(Square sq) {
+    assert(isSet(sq));
+    *this ^= SetMaskBB[sq];
+}
 
 constexpr Bitboard AllZeroBB{0, 0};
 constexpr Bitboard AllOneBB{0x7fffffffffffffffULL, 0x3ffffULL};

@@ -1,34 +1,23 @@
 // Making and unmaking moves, the null move, CheckInfo and the gives-check test.
+#include <cassert>
+
 #include "board/position.h"
+#include "board/positionCheck.h"
 #include "search/tt.h"
 
-CheckInfo::CheckInfo(Position const& pos) {
-    Color us = pos.colorToMove();
-    Color them = opposite(us);
-    Square ksq = pos.kingSq(us);
+// Debug builds check the position after every change (board/positionCheck.h); release builds
+// compile this to nothing.
+#ifndef NDEBUG
+#define VORTAINE_CHECK_POSITION(pos) PositionSelfCheck::afterChange(pos)
+#else
+#define VORTAINE_CHECK_POSITION(pos) ((void)0)
+#endif
+
+CheckInfo::CheckInfo(Position const& pos)
+    : discoverers(pos.hiddenCheckers<false, true>()), pinnedOwn(pos.hiddenCheckers<true, true>()) {
+    Color them = opposite(pos.colorToMove());
     Square eksq = pos.kingSq(them);
     Bitboard occ = pos.occupied();
-    Bitboard bishops = pos.typeBB(Bishop) | pos.typeBB(PromotedBishop);
-    Bitboard rooks = pos.typeBB(Rook) | pos.typeBB(PromotedRook);
-
-    auto loneBlockers = [&](Bitboard sliders, Square king, Color blockerColor) {
-        Bitboard result;
-        while (sliders.isNonEmpty()) {
-            Square s = sliders.popFirstSquare();
-            Bitboard between = BetweenBB[s][king] & occ;
-            if (between.isExactlyOneSquare() && intersects(between, pos.colorBB(blockerColor)))
-                result |= between;
-        }
-        return result;
-    };
-    pinnedOwn = loneBlockers(pos.colorBB(them) & ((BishopAttackToEdge[ksq] & bishops) |
-                                                  (RookAttackToEdge[ksq] & rooks) |
-                                                  (LanceAttackToEdge[us][ksq] & pos.typeBB(Lance))),
-                             ksq, us);
-    discoverers = loneBlockers(
-        pos.colorBB(us) & ((BishopAttackToEdge[eksq] & bishops) | (RookAttackToEdge[eksq] & rooks) |
-                           (LanceAttackToEdge[them][eksq] & pos.typeBB(Lance))),
-        eksq, us);
 
     Bitboard bishopTargets = bishopAttack(eksq, occ);
     Bitboard rookTargets = rookAttack(eksq, occ);
@@ -48,6 +37,11 @@ CheckInfo::CheckInfo(Position const& pos) {
 }
 
 bool Position::moveGivesCheck(Move m, CheckInfo const& ci) const {
+    // In check moveIsPseudoLegal also refuses king steps onto attacked squares; the evasion
+    // generator hands those out all the same, and the searches ask for the check before the
+    // legality test.
+    assert(moveIsPseudoLegal(m, false) ||
+           (underCheck() && !m.dropsPiece() && typeOf(board_[m.fromSquare()]) == King));
     Square to = m.toSquare();
     if (m.dropsPiece()) return ci.checkTargets[m.droppedPieceType()].isSet(to);
     if (ci.checkTargets[m.pieceTypeAfterMove()].isSet(to)) return true;
@@ -64,6 +58,11 @@ void Position::doMove(Move m, StateInfo& st) {
 }
 
 void Position::doMove(Move m, StateInfo& st, CheckInfo const& ci, bool givesCheck) {
+    assert(moveIsPseudoLegal(m, false));
+    assert(m.capturedPieceType() != King);
+    assert(givesCheck == moveGivesCheck(m, ci));
+    assert(ci.pinnedOwn == (hiddenCheckers<true, true>()));
+    assert(&st != state_);
     nodeCount_.store(nodeCount_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 
     st.material = state_->material;
@@ -98,6 +97,7 @@ void Position::doMove(Move m, StateInfo& st, CheckInfo const& ci, bool givesChec
         typeBB_[pt].set(to);
         colorBB_[us].set(to);
         board_[to] = makePiece(us, pt);
+        if (pt == Gold) goldLikeBB_.set(to);
 
         if (givesCheck) {
             st.checkingPieces = SetMaskBB[to];
@@ -131,6 +131,8 @@ void Position::doMove(Move m, StateInfo& st, CheckInfo const& ci, bool givesChec
         }
         prefetchCluster(boardKey + handKey);
         typeBB_[NoPieceType] = colorBB_[Black] | colorBB_[White];
+        // Most moves touch no gold-like piece: the union stays as it is.
+        if (isGoldLike(f) || isGoldLike(t) || isGoldLike(ct)) updateGoldLike();
 
         if (t == King)
             kingSq_[us] = to; // kings have no list entry
@@ -164,12 +166,12 @@ void Position::doMove(Move m, StateInfo& st, CheckInfo const& ci, bool givesChec
         }
     }
 
-    updateGoldLike();
     ++st.pliesSinceNull;
     st.boardKey = boardKey;
     st.handKey = handKey;
     colorToMove_ = them;
     st.sideHand = hands_[them];
+    VORTAINE_CHECK_POSITION(*this);
 }
 
 void Position::undoMove(Move m) {
@@ -178,6 +180,10 @@ void Position::undoMove(Move m) {
     Color them = opposite(us);
     Square to = m.toSquare();
     Square from = m.fromSquare();
+    // What m left behind must be on the board: the piece it put on `to`, and `from` empty.
+    assert(state_->prev != nullptr);
+    assert(board_[to] == makePiece(us, m.pieceTypeAfterMove()));
+    assert(m.dropsPiece() || board_[from] == NoPiece);
 
     if (m.dropsPiece()) {
         PieceType pt = m.droppedPieceType();
@@ -187,6 +193,7 @@ void Position::undoMove(Move m) {
         board_[to] = NoPiece;
         hands_[us].plusOne(hp);
         evalList_.placeInHand(to, us, hp, hands_[us].countOf(hp));
+        if (pt == Gold) goldLikeBB_.clear(to);
     } else {
         PieceType f = m.movedPieceType();
         PieceType t = m.pieceTypeAfterMove();
@@ -210,17 +217,19 @@ void Position::undoMove(Move m) {
         typeBB_[t] ^= SetMaskBB[to];
         colorBB_[us] ^= SetMaskBB[from] | SetMaskBB[to];
         board_[from] = makePiece(us, f);
+        if (isGoldLike(f) || isGoldLike(t) || isGoldLike(ct)) updateGoldLike();
     }
 
     typeBB_[NoPieceType] = colorBB_[Black] | colorBB_[White];
-    updateGoldLike();
     state_ = state_->prev;
     --ply_;
+    VORTAINE_CHECK_POSITION(*this);
 }
 
 template <bool DoNull>
 void Position::doNullMove(StateInfo& backup) {
     if constexpr (DoNull) {
+        assert(!underCheck());
         Color them = opposite(colorToMove_);
         backup.boardKey = state_->boardKey;
         backup.handKey = state_->handKey;
@@ -241,6 +250,7 @@ void Position::doNullMove(StateInfo& backup) {
         colorToMove_ = opposite(colorToMove_);
         state_->sideHand = hands_[colorToMove_];
     }
+    VORTAINE_CHECK_POSITION(*this);
 }
 
 template void Position::doNullMove<true>(StateInfo&);

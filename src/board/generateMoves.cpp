@@ -187,8 +187,10 @@ Bitboard bannedKingSquares(Position const& pos, Square ksq) {
 
 // Removes the moves that leave the own king attacked. A rejected entry takes the move of the
 // current last entry, which is then tested in its place.
-ExtMove* filterLegal(ExtMove* cursor, ExtMove* end, Position const& pos) {
-    const Bitboard pinned = pos.hiddenCheckers<true, true>();
+// pins() gives the pinned set; it is asked for only once the list is written.
+template <typename Pins>
+ExtMove* filterLegal(ExtMove* cursor, ExtMove* end, Position const& pos, Pins const& pins) {
+    const Bitboard pinned = pins();
     while (cursor != end) {
         if (pos.pseudoLegalMoveIsLegal<false, false>(cursor->move, pinned))
             ++cursor;
@@ -198,11 +200,11 @@ ExtMove* filterLegal(ExtMove* cursor, ExtMove* end, Position const& pos) {
     return end;
 }
 
-template <Color US>
-ExtMove* generateLegal(ExtMove* list, Position const& pos) {
+template <Color US, typename Pins>
+ExtMove* generateLegal(ExtMove* list, Position const& pos, Pins const& pinned) {
     if (pos.underCheck()) {
         ExtMove* end = GenerateMoves<CheckEvasions, US>()(list, pos);
-        return filterLegal(list, end, pos);
+        return filterLegal(list, end, pos, pinned);
     }
     // Out of check every drop is legal, so only the board moves behind them are filtered; that
     // gives the same list as filtering the whole AllPseudoLegal list.
@@ -210,7 +212,7 @@ ExtMove* generateLegal(ExtMove* list, Position const& pos) {
     const Bitboard target = AllOneBB.andNot(pos.colorBB(US));
     if (boardStart - list + MaxBoardMoves <= MoveListCapacity) {
         ExtMove* end = generateBoardMoves<AllPseudoLegal, US>(boardStart, pos, target, target);
-        return filterLegal(boardStart, end, pos);
+        return filterLegal(boardStart, end, pos, pinned);
     }
     // Drops and pseudo-legal board moves together may not fit the caller's list in a composed
     // position; the legal moves always do.
@@ -221,7 +223,7 @@ ExtMove* generateLegal(ExtMove* list, Position const& pos) {
     } storage;
     ExtMove* const buffer = storage.moves;
     ExtMove* end = generateBoardMoves<AllPseudoLegal, US>(buffer, pos, target, target);
-    end = filterLegal(buffer, end, pos);
+    end = filterLegal(buffer, end, pos, pinned);
     // No position has more than 593 legal moves; the bound only keeps the copy inside the list.
     assert(boardStart - list + (end - buffer) <= MoveListCapacity);
     ExtMove* out = boardStart;
@@ -235,6 +237,7 @@ ExtMove* generateLegal(ExtMove* list, Position const& pos) {
 
 template <Color US>
 ExtMove* generateDropMoves(ExtMove* list, Position const& pos, Bitboard const& target) {
+    assert(US == pos.colorToMove() && !intersects(target, pos.occupied()));
     using S = Side<US>;
     const Hand hand = pos.handOf(US);
 
@@ -320,13 +323,15 @@ ExtMove* GenerateMoves<MT, US>::operator()(ExtMove* list, Position const& pos) c
 
 template <MoveType MT>
 ExtMove* generateMoves(ExtMove* list, Position const& pos) {
+    assert(MT == AllLegal || pos.underCheck() == (MT == CheckEvasions));
     if constexpr (MT == Drops) {
         const Bitboard empty = AllOneBB.andNot(pos.occupied());
         return pos.colorToMove() == Black ? generateDropMoves<Black>(list, pos, empty)
                                           : generateDropMoves<White>(list, pos, empty);
     } else if constexpr (MT == AllLegal) {
-        return pos.colorToMove() == Black ? generateLegal<Black>(list, pos)
-                                          : generateLegal<White>(list, pos);
+        auto const pins = [&pos] { return pos.hiddenCheckers<true, true>(); };
+        return pos.colorToMove() == Black ? generateLegal<Black>(list, pos, pins)
+                                          : generateLegal<White>(list, pos, pins);
     } else {
         return pos.colorToMove() == Black ? GenerateMoves<MT, Black>()(list, pos)
                                           : GenerateMoves<MT, White>()(list, pos);
@@ -334,8 +339,18 @@ ExtMove* generateMoves(ExtMove* list, Position const& pos) {
 }
 
 template <MoveType MT>
+ExtMove* generateMoves(ExtMove* list, Position const& pos, CheckInfo const& ci) {
+    static_assert(MT == AllLegal, "only AllLegal takes a CheckInfo");
+    assert(ci.pinnedOwn == (pos.hiddenCheckers<true, true>()));
+    auto const pins = [&ci] { return ci.pinnedOwn; };
+    return pos.colorToMove() == Black ? generateLegal<Black>(list, pos, pins)
+                                      : generateLegal<White>(list, pos, pins);
+}
+
+template <MoveType MT>
 ExtMove* generateMoves(ExtMove* list, Position const& pos, Square to) {
     static_assert(MT == Recaptures, "only Recaptures takes a target square");
+    assert(!pos.underCheck());
     const Color us = pos.colorToMove();
     const PieceType captured = typeOf(pos.pieceAt(to));
     const bool toZone = inPromotionZone(us, SquareToRank[to]);
@@ -352,6 +367,7 @@ template ExtMove* generateMoves<CapturesAndPawnPromotions>(ExtMove*, Position co
 template ExtMove* generateMoves<QuietsExceptPawnPromotions>(ExtMove*, Position const&);
 template ExtMove* generateMoves<CheckEvasions>(ExtMove*, Position const&);
 template ExtMove* generateMoves<AllLegal>(ExtMove*, Position const&);
+template ExtMove* generateMoves<AllLegal>(ExtMove*, Position const&, CheckInfo const&);
 template ExtMove* generateMoves<Recaptures>(ExtMove*, Position const&, Square);
 template ExtMove* generateDropMoves<Black>(ExtMove*, Position const&, Bitboard const&);
 template ExtMove* generateDropMoves<White>(ExtMove*, Position const&, Bitboard const&);

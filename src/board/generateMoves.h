@@ -10,6 +10,7 @@
 #include "board/square.h"
 
 class Position;
+struct CheckInfo;
 
 enum MoveType : int32_t {
     Drops = 2,                  // every drop onto an empty square
@@ -41,6 +42,12 @@ constexpr int MaxDrops = 553;
 // `list` has room for the counts above.
 template <MoveType MT>
 ExtMove* generateMoves(ExtMove* list, Position const& pos);
+
+// AllLegal with the CheckInfo the caller built for pos anyway (to make the moves): the legality
+// filter takes its pin set instead of finding the pins again. The same list as without it.
+// Requires: ci is pos's CheckInfo.
+template <MoveType MT>
+ExtMove* generateMoves(ExtMove* list, Position const& pos, CheckInfo const& ci);
 
 // Recaptures: every own piece (king and pinned pieces included) that captures on `to`, one
 // entry each, in ascending origin order. Requires: not in check.

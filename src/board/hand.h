@@ -3,6 +3,7 @@
 // test a single subtraction. A plain value type, intentionally copyable.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "board/square.h"
@@ -31,7 +32,10 @@ class Hand {
     constexpr bool isEmpty() const { return packed == 0; }
     constexpr void plusOne(HandPiece hp) { packed += HandPieceOne[hp]; }
     // Requires: countOf(hp) > 0.
-    constexpr void minusOne(HandPiece hp) { packed -= HandPieceOne[hp]; }
+    constexpr void minusOne(HandPiece hp) {
+        assert(countOf(hp) > 0);
+        packed -= HandPieceOne[hp];
+    }
     // True when this hand holds at least as many pieces of every kind as `other`.
     // Requires: the spare bits of both hands are clear.
     constexpr bool isEqualOrSuperior(Hand other) const {

@@ -1,6 +1,7 @@
 // Storage of every attack table and initTable, which fills them once at start-up (see
 // attackTables.h for the contract). Runs on the main thread before any other thread exists.
 #include <bit>
+#include <cassert>
 #include <initializer_list>
 
 #include "board/attackTables.h"
@@ -232,6 +233,11 @@ void initCheckTables() {
 } // namespace
 
 void initTable() {
+#ifndef NDEBUG
+    static bool filled = false;
+    assert(!filled && "initTable runs once");
+    filled = true;
+#endif
     static constexpr int RookSteps[4] = {-1, 1, -9, 9};
     static constexpr int BishopSteps[4] = {-10, -8, 10, 8};
     uint64_t const* rookMagic = nullptr;

@@ -1,10 +1,10 @@
 // The move word: destination, origin (or dropped kind), promotion, moving and captured type in
 // one 32-bit value, plus the move-list element ExtMove and the two move texts (USI and CSA).
 // Everything that handles moves uses this one word. Plain value types, intentionally copyable;
-// the text tables are filled before main and read-only afterwards, so any thread may call the
-// text functions.
+// the text tables (board/notation.h) are constants, so any thread may call the text functions.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <string>
 
@@ -64,12 +64,14 @@ constexpr Move NullMove{129}; // origin 1, destination 1: the null-move search's
 // `to` (0 when empty); promote only where the rules allow it.
 constexpr Move makeBoardMove(Square from, Square to, PieceType moved, PieceType captured,
                              bool promote) {
+    assert(from >= 0 && from < SquareCount && to >= 0 && to < SquareCount);
     return Move(static_cast<uint32_t>(to) | static_cast<uint32_t>(from) << 7 |
                 (promote ? PromotionBit : 0) | static_cast<uint32_t>(moved) << 16 |
                 static_cast<uint32_t>(captured) << 20);
 }
 // Requires: pt is a hand kind's type (Pawn..Gold) and to a square.
 constexpr Move makeDropMove(PieceType pt, Square to) {
+    assert(pt >= Pawn && pt <= Gold && to >= 0 && to < SquareCount);
     return Move(static_cast<uint32_t>(to) | static_cast<uint32_t>(DropFromBase + pt) << 7);
 }
 

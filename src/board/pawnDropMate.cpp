@@ -2,6 +2,7 @@
 #include "board/position.h"
 
 bool Position::isPawnDropCheckMate(Color us, Square sq) const {
+    assert(us == colorToMove_ && PawnAttack[us][sq].isSet(kingSq_[opposite(us)]));
     Color them = opposite(us);
     Square eksq = kingSq_[them];
     Bitboard defenders = attackersToExceptKing(them, sq);

@@ -1,5 +1,6 @@
 #include "board/position.h"
 
+#include <cassert>
 #include <cstring>
 #include <iostream>
 #include <limits>
@@ -58,6 +59,8 @@ void Position::putPiece(Piece pc, Square sq) {
 }
 
 bool Position::set(std::string const& sfen, Thread* th) {
+    assert(rookAttack(0, AllZeroBB).isNonEmpty() && "initTable has run");
+    assert(zobrist_[Pawn][0][Black] != 0 && "initZobrist has run");
     // Built aside, so that a rejected text leaves this position as it was.
     Position fresh;
     if (!fresh.readSFEN(sfen)) {
@@ -234,6 +237,11 @@ std::string Position::toSFEN() const {
 }
 
 void Position::initZobrist() {
+#ifndef NDEBUG
+    static bool drawn = false;
+    assert(!drawn && "initZobrist runs once");
+    drawn = true;
+#endif
     for (PieceType pt = 0; pt < PieceTypeCount; ++pt)
         for (Square sq = 0; sq < SquareCount; ++sq)
             for (Color c = 0; c < ColorCount; ++c) zobrist_[pt][sq][c] = g_mt64bit() & ~HashKey{1};

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <cassert>
 #include <cstdint>
 #include <string>
 
@@ -54,7 +55,9 @@ struct StateInfo {
 
 // For the side to move: the pieces that can uncover a check, its pinned pieces, and for each
 // piece type the squares from which a piece of that type would check the enemy king.
-// Valid for the position it was built from, until the next move.
+// Valid for the position it was built from, until the next move. The pin set is found once
+// here; the legality tests take it (pseudoLegalMoveIsLegal(m, ci.pinnedOwn), and
+// generateMoves<AllLegal>(list, pos, ci)) instead of finding it again.
 struct CheckInfo {
     explicit CheckInfo(Position const& pos);
 
@@ -117,7 +120,8 @@ class Position {
     // The evaluation writes into the list while it computes and restores it before returning.
     EvalList& evalList() { return evalList_; }
 
-    // Making and unmaking moves.
+    // Making and unmaking moves. Debug builds check the position after each of them, and after
+    // each null move (board/positionCheck.h); release builds do not.
     // Requires: m is pseudo-legal in this position.
     bool moveGivesCheck(Move m, CheckInfo const& ci) const;
     Piece movedPiece(Move m) const {
@@ -147,8 +151,9 @@ class Position {
     Bitboard attackersToExceptKing(Color c, Square s) const;
     // <false, false>: their pieces pinned to their king by our sliders; <false, true>: our
     // pieces whose move can uncover a check by our slider; <true, true>: our pinned pieces.
+    // Inlined always: CheckInfo and the legality tests call it at every node.
     template <bool FindPinned, bool BetweenIsUs>
-    Bitboard hiddenCheckers() const;
+    [[gnu::always_inline]] Bitboard hiddenCheckers() const;
 
     // Legality.
     // Does the pseudo-legal m leave the mover's king unattacked? The flags let a caller skip
@@ -188,6 +193,12 @@ class Position {
     // Reads `sfen` into this (cleared) object; false when the text is rejected.
     bool readSFEN(std::string const& sfen);
     void putPiece(Piece pc, Square sq);
+    // Gold and the four promoted minors: the pieces the gold-like union holds.
+    static constexpr bool isGoldLike(PieceType pt) {
+        constexpr uint32_t GoldLikeTypes = 1u << Gold | 1u << PromotedPawn | 1u << PromotedLance |
+                                           1u << PromotedKnight | 1u << PromotedSilver;
+        return (GoldLikeTypes >> pt) & 1u;
+    }
     void updateGoldLike() {
         goldLikeBB_ = typeBB_[Gold] | typeBB_[PromotedPawn] | typeBB_[PromotedLance] |
                       typeBB_[PromotedKnight] | typeBB_[PromotedSilver];
@@ -286,7 +297,7 @@ inline Bitboard Position::attackersToExceptKing(Color c, Square s) const {
 }
 
 template <bool FindPinned, bool BetweenIsUs>
-Bitboard Position::hiddenCheckers() const {
+inline Bitboard Position::hiddenCheckers() const {
     Color us = colorToMove_;
     Color them = opposite(us);
     Color sliderColor = FindPinned ? them : us;
@@ -310,6 +321,7 @@ Bitboard Position::hiddenCheckers() const {
 
 template <bool MustNotDrop, bool FromMustNotBeKing>
 bool Position::pseudoLegalMoveIsLegal(Move m, Bitboard const& pinned) const {
+    assert(pinned == (hiddenCheckers<true, true>()));
     if (!MustNotDrop && m.dropsPiece()) return true;
     Color us = colorToMove_;
     Square from = m.fromSquare();

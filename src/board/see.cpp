@@ -16,6 +16,10 @@ Score Position::computeMaterial() const {
 }
 
 bool Position::seeGe(Move m, Score threshold) const {
+    // As in moveGivesCheck: an evasion's king step onto an attacked square is pseudo-legal too
+    // (the main search prunes by exchange before it tests legality).
+    assert(moveIsPseudoLegal(m, false) ||
+           (underCheck() && !m.dropsPiece() && typeOf(board_[m.fromSquare()]) == King));
     Square const to = m.toSquare();
     Score balance = CapturePieceScore[m.capturedPieceType()];
     if (m.promotes()) balance += PromotePieceScore[m.movedPieceType()];

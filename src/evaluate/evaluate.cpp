@@ -1,5 +1,7 @@
 #include "evaluate/evaluate.h"
 
+#include <cassert>
+
 #include "evaluate/kppSum.h"
 
 // Table contents are arbitrary: every sum of KKP and KK terms, every update of a frame's sums
@@ -87,6 +89,23 @@ TermPair twoEntryDelta(Square k, int32_t const* list, int32_t now0, int32_t now1
     return n - o;
 }
 
+#ifndef NDEBUG
+// Is the current state's change record the one that m, the move that led to pos, left? A pass
+// or a frame whose move was not recorded leaves a record that belongs to an older move.
+bool changeRecordIsOf(Position const& pos, Move m) {
+    if (m == NoMove || m == NullMove) return false;
+    ChangedEntries const& changed = pos.state()->changed;
+    if (changed.count != (m.captures() ? 2u : 1u)) return false;
+    Color const mover = opposite(pos.colorToMove());
+    Square const to = m.toSquare();
+    if (m.captures() && changed.changes[1].oldBlack !=
+                            kppArray[makePiece(pos.colorToMove(), m.capturedPieceType())] + to)
+        return false;
+    if (!m.dropsPiece() && m.movedPieceType() == King) return true; // kings have no entry
+    return changed.changes[0].newBlack == kppArray[makePiece(mover, m.pieceTypeAfterMove())] + to;
+}
+#endif
+
 } // namespace
 
 EvalTerms computeEvalTerms(Position const& pos) {
@@ -110,6 +129,9 @@ Score evaluate(Position& pos, Stack* ss) {
 
     StateInfo const* st = pos.state();
     uint64_t const key = (st->boardKey + st->handKey) >> 1; // both sides to move share it
+    // Probed before the cheap update from the parent: measured against probing only before the
+    // full and king-move paths, and against prefetching the entry in doMove, this was as fast
+    // and keeps the hash's sums first whenever they exist.
     if (g_evalTable.probe(key, t)) return scoreFromTerms(t, us);
 
     EvalTerms const& parent = (ss - 1)->evalTerms;
@@ -118,6 +140,9 @@ Score evaluate(Position& pos, Stack* ss) {
     Square const wk = pos.kingSq(White);
     ChangedEntries const& changed = st->changed;
 
+    // Parent sums are only updated with the change record of the parent frame's own move.
+    assert(parent.blackKpp.boardTerm == UnevaluatedMark ||
+           changeRecordIsOf(pos, (ss - 1)->playedMove));
     if (parent.blackKpp.boardTerm == UnevaluatedMark) {
         t = computeEvalTerms(pos);
     } else if ((ss - 1)->playedMove.movedPieceType() == King) {

@@ -40,6 +40,11 @@ namespace Search {
 // held the sums, the position's hash entry.
 // Requires: ss - 1 is a valid frame; when it holds sums they belong to the position before the
 // last move, and its playedMove is that move. pos is unchanged on return.
+// Null moves: a pass makes no state record and no change record, so the caller copies the
+// parent frame's whole evalTerms into the child frame after doNullMove<true>; the sums of the
+// board do not change and the score changes sign only through the side to move. A child frame
+// left unevaluated after a pass would be updated from the previous move's change record; debug
+// builds assert that the parent frame's move is the one whose change record the state holds.
 Score evaluate(Position& pos, Stack* ss);
 
 } // namespace Search

@@ -3,6 +3,7 @@
 // threads spread over several depths. Constant tables; any thread.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 
@@ -18,6 +19,7 @@ inline constexpr int32_t skipPhase[20] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3,
 
 // Requires: threadIndex >= 1 (the main thread never skips).
 constexpr bool helperSkipsDepth(std::size_t threadIndex, Depth depth, int gamePly) {
+    assert(threadIndex >= 1);
     std::size_t const j = (threadIndex - 1) % 20;
     return ((depth + gamePly + skipPhase[j]) / skipSize[j]) % 2 != 0;
 }

@@ -23,8 +23,8 @@ struct TableEntry {
     }
 };
 
-// The bound bit that a value v must carry to be trusted against `than`: a lower bound when v
-// lies above it, an upper bound otherwise.
+// Whether a slot's bound lets its value stand in for the node's: a value above the mark it is
+// compared with must be a lower bound, any other an upper bound.
 constexpr bool boundAllows(ScoreBound bound, bool isAbove) {
     return (bound & (isAbove ? LowerBound : UpperBound)) != 0;
 }

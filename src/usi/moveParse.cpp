@@ -23,6 +23,7 @@ Move usiToMoveBody(Position const& pos, std::string const& text) {
         // A drop; whatever follows the square is not read.
         if (text[1] != '*' || !isDigit1To9(text[2]) || !isRankLetter(text[3])) return NoMove;
         const PieceType pt = typeOf(g_charToPieceUSI.value(text[0]));
+        if (pt == King) return NoMove; // never in hand
         const Square to = makeSquare(text[2] - '1', text[3] - 'a');
         return legalOrNoMove(pos, makeDropMove(pt, to));
     }

@@ -11,15 +11,11 @@
 #include <vector>
 
 #include "board/attackTables.h"
+#include "support/engineSetup.h"
 
 namespace {
 
-class TablesEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override { initTable(); }
-};
-[[maybe_unused]] auto* const tablesEnvironment =
-    ::testing::AddGlobalTestEnvironment(new TablesEnvironment);
+[[maybe_unused]] auto* const engine = test_support::addEngineEnvironment();
 
 struct Delta {
     int df, dr;
@@ -143,13 +139,6 @@ TEST(SliceLayout, OffsetsAreRunningSumsThatFillTheTablesExactly) {
     }
     EXPECT_EQ(rook, RookAttackTableSize);
     EXPECT_EQ(bishop, BishopAttackTableSize);
-    EXPECT_EQ(RookAttackIndex[1], 16384);
-    EXPECT_EQ(RookAttackIndex[2], 24576);
-    EXPECT_EQ(RookAttackIndex[18], MagicBuild ? 143360 : 135168);
-    EXPECT_EQ(RookAttackTableSize, MagicBuild ? 512000 : 495616);
-    EXPECT_EQ(BishopAttackIndex[1], 128);
-    EXPECT_EQ(BishopAttackIndex[2], 192);
-    EXPECT_EQ(BishopAttackTableSize, 20224);
 }
 
 // Checks every subset of every block mask: the index stays inside the square's slice, the

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board/position.h"
+#include "support/engineSetup.h"
 #include "support/positionCheck.h"
 #include "support/referenceRules.h"
 #include "support/testPositions.h"
@@ -14,10 +15,7 @@ namespace {
 using position_check::derivedStateMismatch;
 using position_check::snapshot;
 
-struct Tables : ::testing::Environment {
-    void SetUp() override { position_check::initTablesOnce(); }
-};
-auto* const tables = ::testing::AddGlobalTestEnvironment(new Tables);
+[[maybe_unused]] auto* const engine = test_support::addEngineEnvironment();
 
 using position_check::fromSFEN;
 
@@ -171,6 +169,7 @@ void nullMoveAndCheck(Position& pos, Coverage& cov) {
     auto before = snapshot(pos);
     HashKey key = pos.positionKey();
     Color us = pos.colorToMove();
+    int32_t const opponentChecks = pos.state()->consecutiveChecks[us ^ 1];
     StateInfo backup;
     pos.doNullMove<true>(backup);
     ASSERT_EQ(derivedStateMismatch(pos), "");
@@ -180,19 +179,17 @@ void nullMoveAndCheck(Position& pos, Coverage& cov) {
     pos.doNullMove<false>(backup);
     ASSERT_EQ(derivedStateMismatch(pos), "");
     EXPECT_EQ(pos.positionKey(), key);
-    // Everything is back except the opponent's check counter, which the pass leaves at 0.
+    // Everything is back bit for bit except the opponent's check counter, which the pass leaves
+    // at 0: put the old count back and compare the whole position exactly.
     StateInfo* st = pos.state();
-    int32_t const kept = st->consecutiveChecks[us ^ 1];
-    EXPECT_EQ(kept, 0);
-    auto after = snapshot(pos);
-    EXPECT_EQ(after.words.size(), before.words.size());
-    int differing = 0;
-    for (size_t i = 0; i < after.words.size(); ++i) differing += after.words[i] != before.words[i];
-    EXPECT_LE(differing, 1);
+    EXPECT_EQ(st->consecutiveChecks[us ^ 1], 0);
+    st->consecutiveChecks[us ^ 1] = opponentChecks;
+    EXPECT_EQ(snapshot(pos), before);
     ++cov.nullMoves;
 }
 
 TEST(DoMove, RandomPlayoutsKeepEveryDerivedFieldExact) {
+    test_support::FullPositionChecks everyMove;
     char const* starts[] = {
         DefaultStartPositionSFEN,
         test_positions::MiddleGame,
@@ -286,11 +283,11 @@ TEST(DoMove, KingMovesLeaveNoListChangeForTheKing) {
     StateInfo st;
     st.changed.entryIndex[0] = -7; // must stay as it was
     st.changed.changes[0] = {-1, -2, -3, -4};
-    pos.doMove(makeBoardMove(44, 45, King, 0, false), st);
+    pos.doMove(makeBoardMove(44, 53, King, 0, false), st); // K6i
     EXPECT_EQ(st.changed.count, 1u);
     EXPECT_EQ(st.changed.entryIndex[0], -7);
     EXPECT_EQ(st.changed.changes[0].oldWhite, -4);
-    pos.undoMove(makeBoardMove(44, 45, King, 0, false));
+    pos.undoMove(makeBoardMove(44, 53, King, 0, false));
     // Taking the pawn on 5h records the pawn alone, as change 1.
     StateInfo st2;
     st2.changed.entryIndex[0] = -7;
@@ -312,9 +309,9 @@ TEST(DoMove, CheckingDropsCountConsecutiveChecks) {
     EXPECT_EQ(st[1].consecutiveChecks[White], 0);
     pos.doMove(makeDropMove(Gold, 38), st[2]); // G*5c, check
     EXPECT_EQ(st[2].consecutiveChecks[Black], 4);
-    pos.doMove(makeBoardMove(37, 28, King, 0, false), st[3]); // K4a
+    pos.doMove(makeBoardMove(37, 27, King, 0, false), st[3]); // K4a
     StateInfo quiet;
-    pos.doMove(makeBoardMove(44, 45, King, 0, false), quiet);
+    pos.doMove(makeBoardMove(44, 53, King, 0, false), quiet); // K6i
     EXPECT_EQ(quiet.consecutiveChecks[Black], 0);
 }
 
@@ -325,8 +322,8 @@ TEST(DoMove, DiscoveredChecksAlongFileRankAndDiagonal) {
         Bitboard checkers;
     } rows[] = {
         // Black rook 5i, silver 5e, White king 5a: the silver steps off the file.
-        {"4k4/9/9/9/4S4/9/9/9/3K1R3 b - 1", makeBoardMove(40, 49, Silver, 0, false), {}},
-        {"4k4/9/9/9/4S4/9/9/9/K3R4 b - 1", makeBoardMove(40, 49, Silver, 0, false), SetMaskBB[44]},
+        {"4k4/9/9/9/4S4/9/9/9/3K1R3 b - 1", makeBoardMove(40, 48, Silver, 0, false), {}},
+        {"4k4/9/9/9/4S4/9/9/9/K3R4 b - 1", makeBoardMove(40, 48, Silver, 0, false), SetMaskBB[44]},
         // Moving along the file uncovers nothing.
         {"4k4/9/9/9/4G4/9/9/9/K3R4 b - 1", makeBoardMove(40, 41, Gold, 0, false), {}},
         // The silver checks by itself and uncovers the rook: double check.
@@ -335,9 +332,9 @@ TEST(DoMove, DiscoveredChecksAlongFileRankAndDiagonal) {
         // Along a rank: rook 9a, gold 7a, White king 1a.
         {"R1G5k/9/9/9/9/9/9/9/K8 b - 1", makeBoardMove(54, 55, Gold, 0, false), SetMaskBB[72]},
         // Along a diagonal: bishop 9i, knight 5e, White king 1a.
-        {"8k/9/9/9/4N4/9/9/9/B3K4 b - 1", makeBoardMove(40, 48, Knight, 0, false), SetMaskBB[80]},
+        {"8k/9/9/9/4N4/9/9/9/B3K4 b - 1", makeBoardMove(40, 47, Knight, 0, false), SetMaskBB[80]},
         // A lance behind the silver on the file: the lance checks once the silver steps aside.
-        {"4k4/9/9/9/4S4/9/4L4/9/K8 b - 1", makeBoardMove(40, 49, Silver, 0, false), SetMaskBB[42]},
+        {"4k4/9/9/9/4S4/9/4L4/9/K8 b - 1", makeBoardMove(40, 48, Silver, 0, false), SetMaskBB[42]},
         // The own king is the lone piece between the rook 9a and the White king 1a.
         {"R3K3k/9/9/9/9/9/9/9/9 b - 1", makeBoardMove(36, 37, King, 0, false), SetMaskBB[72]},
         {"R3K3k/9/9/9/9/9/9/9/9 b - 1", makeBoardMove(36, 27, King, 0, false), {}},

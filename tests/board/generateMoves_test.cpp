@@ -227,21 +227,6 @@ bool hasDuplicates(std::vector<uint32_t> v) {
     return std::adjacent_find(v.begin(), v.end()) != v.end();
 }
 
-reference::Board mirrored(const reference::Board& b) {
-    reference::Board m;
-    for (int sq = 0; sq < 81; ++sq)
-        if (int p = b.square[sq]) m.square[80 - sq] = (p & 15) | ((p >> 4) ^ 1) << 4;
-    for (int c = 0; c < 2; ++c)
-        for (int t = 0; t < 8; ++t) m.hand[c ^ 1][t] = b.hand[c][t];
-    m.sideToMove = b.sideToMove ^ 1;
-    return m;
-}
-
-uint32_t mirroredMove(uint32_t m) {
-    const uint32_t to = m & 127, from = (m >> 7) & 127;
-    return (m & ~0x3fffu) | (80 - to) | (from > 80 ? from : 80 - from) << 7;
-}
-
 class RandomPositions : public GenerateMovesTest {
   protected:
     static const std::vector<std::string>& sfens() {
@@ -255,9 +240,14 @@ TEST_F(RandomPositions, LegalListEqualsTheReferenceMinusTheInCheckOmissions) {
     int inCheck = 0;
     for (const std::string& sfen : sfens()) {
         const reference::Board b = reference::Board::fromSfen(sfen);
-        const std::vector<uint32_t> got = generate<AllLegal>(positionFromSfen(sfen));
+        const Position pos = positionFromSfen(sfen);
+        const std::vector<uint32_t> got = generate<AllLegal>(pos);
         EXPECT_FALSE(hasDuplicates(got)) << sfen;
         EXPECT_EQ(sorted(got), engine_lists::expectedAllLegal(b)) << sfen;
+        // Given the caller's CheckInfo, the same list in the same order.
+        ExtMove list[MoveListCapacity];
+        const CheckInfo ci(pos);
+        EXPECT_EQ(engine_lists::words(list, generateMoves<AllLegal>(list, pos, ci)), got) << sfen;
         inCheck += b.inCheck(b.sideToMove);
     }
     EXPECT_GT(inCheck, 50) << "the playouts should visit many positions in check";
@@ -332,28 +322,34 @@ TEST_F(RandomPositions, RecapturesAreEveryCaptureOntoTheSquare) {
     }
 }
 
-TEST_F(RandomPositions, LegalListIsTheFilteredPseudoLegalListInTheSwapOrder) {
+// The order of the legal list: the legal moves of the pseudo-legal list (evasions in check), each
+// once; those in front of the first illegal move keep their places.
+TEST_F(RandomPositions, LegalListKeepsThePseudoLegalOrderUpToTheFirstIllegalMove) {
+    int filtered = 0;
     for (const std::string& sfen : sfens()) {
         const reference::Board b = reference::Board::fromSfen(sfen);
         const Position pos = positionFromSfen(sfen);
         const bool check = pos.underCheck();
-        std::vector<uint32_t> list =
+        const std::vector<uint32_t> list =
             pos.colorToMove() == Black
                 ? (check ? engine_lists::generateWith<CheckEvasions, Black>(pos)
                          : engine_lists::generateWith<AllPseudoLegal, Black>(pos))
                 : (check ? engine_lists::generateWith<CheckEvasions, White>(pos)
                          : engine_lists::generateWith<AllPseudoLegal, White>(pos));
         const std::vector<uint32_t> legal = sorted(b.legalMoves());
-        size_t cursor = 0, end = list.size();
-        while (cursor != end) {
-            if (std::binary_search(legal.begin(), legal.end(), list[cursor]))
-                ++cursor;
-            else
-                list[cursor] = list[--end];
-        }
-        list.resize(end);
-        EXPECT_EQ(generate<AllLegal>(pos), list) << sfen;
+        std::vector<uint32_t> expected;
+        for (uint32_t m : list)
+            if (std::binary_search(legal.begin(), legal.end(), m)) expected.push_back(m);
+        const std::vector<uint32_t> got = generate<AllLegal>(pos);
+        EXPECT_EQ(sorted(got), sorted(expected)) << sfen;
+        size_t prefix = 0;
+        while (prefix < list.size() && std::binary_search(legal.begin(), legal.end(), list[prefix]))
+            ++prefix;
+        filtered += prefix < list.size();
+        ASSERT_GE(got.size(), prefix) << sfen;
+        for (size_t i = 0; i < prefix; ++i) EXPECT_EQ(got[i], list[i]) << sfen << " entry " << i;
     }
+    EXPECT_GT(filtered, 100) << "the playouts should hold many positions with illegal moves";
 }
 
 // Where a move stands in its generator's list, worked out from the move and the board alone.
@@ -418,9 +414,9 @@ TEST_F(RandomPositions, WhiteListsMirrorBlackLists) {
     for (const std::string& sfen : sfens()) {
         const reference::Board b = reference::Board::fromSfen(sfen);
         const Position pos = positionFromSfen(sfen);
-        const Position mirror = positionFromSfen(mirrored(b).toSfen());
+        const Position mirror = positionFromSfen(b.colourFlipped().toSfen());
         auto mirror_all = [](std::vector<uint32_t> v) {
-            for (uint32_t& m : v) m = mirroredMove(m);
+            for (uint32_t& m : v) m = reference::Board::colourFlipped(m);
             return sorted(v);
         };
         EXPECT_EQ(mirror_all(generate<AllLegal>(pos)), sorted(generate<AllLegal>(mirror))) << sfen;

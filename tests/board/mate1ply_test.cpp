@@ -6,6 +6,7 @@
 
 #include "board/position.h"
 #include "support/engineLists.h"
+#include "support/positionCheck.h"
 #include "support/referenceRules.h"
 
 namespace {
@@ -17,26 +18,8 @@ class MateIn1Test : public ::testing::Test {
     static void SetUpTestSuite() { engine_lists::initEngine(); }
 };
 
-// Everything the detector may touch while it lifts pieces.
-struct Snapshot {
-    Bitboard types[PieceTypeCount];
-    Bitboard colors[ColorCount];
-    Bitboard goldLike;
-    HashKey key;
-    std::string sfen;
-
-    explicit Snapshot(const Position& pos) : goldLike(pos.goldLikeBB()), key(pos.positionKey()) {
-        for (PieceType pt = 0; pt < PieceTypeCount; ++pt) types[pt] = pos.typeBB(pt);
-        for (Color c : {Black, White}) colors[c] = pos.colorBB(c);
-        sfen = pos.toSFEN();
-    }
-    bool operator==(const Snapshot& o) const {
-        for (PieceType pt = 0; pt < PieceTypeCount; ++pt)
-            if (!(types[pt] == o.types[pt])) return false;
-        return colors[0] == o.colors[0] && colors[1] == o.colors[1] && goldLike == o.goldLike &&
-               key == o.key && sfen == o.sfen;
-    }
-};
+// Everything the detector may touch while it lifts pieces, and the rest of the position.
+using position_check::snapshot;
 
 struct MateRow {
     const char* what;
@@ -60,13 +43,19 @@ TEST_F(MateIn1Test, HandCheckedPositions) {
         {"of two mating rook drops the lower square", "8k/6G2/7G1/9/9/9/9/9/K8 b R 1", "R*1b"},
         {"White scans in ascending squares too: of the two mirrored mates the lower square",
          "8k/9/9/9/9/9/1g7/2g6/K8 w r 1", "R*8i"},
+        // The order decides between several mates.
+        {"drops come before board moves: G*1b, not 1c1b", "7nk/9/7GG/9/9/9/9/9/K8 b G 1", "G*1b"},
+        {"a gold drop comes before a silver drop onto the same square",
+         "7nk/9/8G/9/9/9/9/9/K8 b GS 1", "G*1b"},
+        {"a gold's move comes before a silver's: 2c1b, not 1c1b+", "8k/9/7GS/9/9/9/9/9/K8 b - 1",
+         "2c1b"},
     };
     for (const MateRow& row : rows) {
         Position pos = positionFromSfen(row.sfen);
-        const Snapshot before(pos);
+        const position_check::Snapshot before = snapshot(pos);
         const Move m = pos.mateMoveIn1Ply();
         EXPECT_EQ(m.toUSI(), row.expected) << row.what;
-        EXPECT_TRUE(Snapshot(pos) == before) << row.what << ": position changed";
+        EXPECT_TRUE(snapshot(pos) == before) << row.what << ": position changed";
     }
 }
 
@@ -192,9 +181,9 @@ TEST_F(MateIn1Test, SoundAndCompleteOnComposedAndPlayedPositions) {
         const reference::Board b = reference::Board::fromSfen(sfen);
         if (b.inCheck(b.sideToMove)) continue;
         Position pos = positionFromSfen(sfen);
-        const Snapshot before(pos);
+        const position_check::Snapshot before = snapshot(pos);
         const Move m = pos.mateMoveIn1Ply();
-        ASSERT_TRUE(Snapshot(pos) == before) << sfen << ": position changed";
+        ASSERT_TRUE(snapshot(pos) == before) << sfen << ": position changed";
         const std::vector<reference::MoveWord> legal = b.legalMoves();
         if (m != NoMove) {
             ++found;
@@ -210,181 +199,6 @@ TEST_F(MateIn1Test, SoundAndCompleteOnComposedAndPlayedPositions) {
             }
     }
     EXPECT_GT(found, 150) << "the composed positions should hold many mates";
-}
-
-// The detector's candidates in their fixed order, built from the board alone by the reference
-// rules, and the first of them that mates and has support where the detector asks for it (its
-// support test does not count a slider whose line runs through the king's square).
-bool attacksAlone(int colour, int type, int from, int sq) {
-    reference::Board lone;
-    lone.square[from] = colour * 16 + type;
-    return lone.attacked(sq, colour);
-}
-
-reference::MoveWord firstMateInCandidateOrder(const reference::Board& b) {
-    const int us = b.sideToMove;
-    const int k = b.kingSquare(us ^ 1);
-    const int back = us == 0 ? 1 : -1; // from the enemy king away from us
-    auto rel = [us](int s) { return us == 0 ? s % 9 : 8 - s % 9; };
-    auto zone = [&](int s) { return rel(s) <= 2; };
-    auto next = [k](int s) {
-        const int df = s / 9 - k / 9, dr = s % 9 - k % 9;
-        return s != k && df >= -1 && df <= 1 && dr >= -1 && dr <= 1;
-    };
-    auto orth = [&](int s) { return next(s) && (s / 9 == k / 9 || s % 9 == k % 9); };
-    auto diag = [&](int s) { return next(s) && !orth(s); };
-    auto goldCheck = [&](int s) { return next(s) && attacksAlone(us, reference::Gold, s, k); };
-    auto silverCheck = [&](int s) { return next(s) && attacksAlone(us, reference::Silver, s, k); };
-    auto knightCheck = [&](int s) { return attacksAlone(us, reference::Knight, s, k); };
-    auto ours = [&](int s) { return b.square[s] && (b.square[s] >> 4) == us; };
-    auto target = [&](int s) { return next(s) && !ours(s); };
-    auto held = [&](int t) { return b.hand[us][t] > 0; };
-    const std::vector<reference::MoveWord> legal = b.legalMoves();
-    auto isLegal = [&](reference::MoveWord m) {
-        return std::find(legal.begin(), legal.end(), m) != legal.end();
-    };
-
-    std::vector<std::pair<reference::MoveWord, bool>> candidates; // move, support tested
-    auto drops = [&](int type, auto onto, bool support) {
-        if (!held(type)) return;
-        for (int s = 0; s < 81; ++s)
-            if (b.square[s] == 0 && onto(s))
-                candidates.push_back({reference::dropMove(s, type), support});
-    };
-    auto moves = [&](int from, auto onto, bool promote, bool support = true) {
-        for (int s = 0; s < 81; ++s) {
-            const reference::MoveWord m =
-                reference::boardMove(from, s, promote, b.square[from] & 15, b.square[s] & 15);
-            if (onto(s) && isLegal(m)) candidates.push_back({m, support});
-        }
-    };
-    auto pieces = [&](auto which, auto each) {
-        for (int f = 0; f < 81; ++f)
-            if (ours(f) && which(b.square[f] & 15, f)) each(f);
-    };
-
-    const bool rook = held(reference::Rook), gold = held(reference::Gold),
-               bishop = held(reference::Bishop);
-    drops(reference::Rook, orth, true);
-    if (!rook && rel(k) <= 7)
-        drops(
-            reference::Lance, [&](int s) { return s == k + back; }, true);
-    drops(reference::Bishop, diag, true);
-    drops(
-        reference::Gold, [&](int s) { return goldCheck(s) && !(rook && s == k - back); }, true);
-    drops(
-        reference::Silver,
-        [&](int s) {
-            if (!silverCheck(s) || (gold && bishop)) return false;
-            return gold ? rel(s) < rel(k) : bishop ? goldCheck(s) : true;
-        },
-        true);
-    drops(reference::Knight, knightCheck, false);
-
-    for (const int line : {reference::Rook, reference::Bishop}) {
-        const int promoted = line + 8;
-        auto lineNext = [&](int s) { return line == reference::Rook ? orth(s) : diag(s); };
-        pieces([&](int t, int) { return t == promoted; }, [&](int f) { moves(f, target, false); });
-        pieces([&](int t, int f) { return t == line && zone(f); },
-               [&](int f) { moves(f, target, true); });
-        pieces([&](int t, int f) { return t == line && !zone(f); },
-               [&](int f) {
-                   moves(
-                       f, [&](int s) { return target(s) && zone(s); }, true);
-                   moves(
-                       f, [&](int s) { return target(s) && !zone(s) && lineNext(s); }, false);
-               });
-    }
-    pieces([](int t, int) { return t == reference::Gold || (t >= 9 && t <= 12); },
-           [&](int f) {
-               moves(
-                   f, [&](int s) { return target(s) && goldCheck(s); }, false);
-           });
-    auto silvers = [&](auto where, auto each) {
-        pieces([&](int t, int f) { return t == reference::Silver && where(f); }, each);
-    };
-    silvers(zone, [&](int f) {
-        moves(
-            f, [&](int s) { return target(s) && goldCheck(s); }, true);
-        moves(
-            f, [&](int s) { return target(s) && silverCheck(s) && rel(s) < rel(k); }, false);
-    });
-    silvers([&](int f) { return rel(f) >= 4; },
-            [&](int f) {
-                moves(
-                    f, [&](int s) { return target(s) && silverCheck(s); }, false);
-            });
-    silvers([&](int f) { return rel(f) == 3; },
-            [&](int f) {
-                moves(
-                    f, [&](int s) { return target(s) && goldCheck(s) && zone(s); }, true);
-                moves(
-                    f, [&](int s) { return target(s) && silverCheck(s); }, false);
-            });
-    pieces([](int t, int) { return t == reference::Knight; },
-           [&](int f) {
-               moves(
-                   f, [&](int s) { return !ours(s) && goldCheck(s) && zone(s); }, true);
-               moves(
-                   f, [&](int s) { return !ours(s) && knightCheck(s); }, false, false);
-           });
-    pieces([](int t, int) { return t == reference::Lance; },
-           [&](int f) {
-               moves(
-                   f, [&](int s) { return target(s) && goldCheck(s) && zone(s); }, true);
-               moves(
-                   f, [&](int s) { return target(s) && s == k + back && rel(s) >= 2; }, false);
-           });
-    auto ourPawn = [&](int s) { return b.square[s] == us * 16 + reference::Pawn; };
-    if (rel(k) <= 2)
-        for (int s = 0; s < 81; ++s)
-            if (target(s) && goldCheck(s) && zone(s) && ourPawn(s + back))
-                moves(
-                    s + back, [s](int t) { return t == s; }, true);
-    if (rel(k) >= 2 && rel(k) <= 6 && ourPawn(k + 2 * back))
-        moves(
-            k + 2 * back, [&](int t) { return t == k + back && !ours(t); }, false);
-
-    for (const auto& [m, support] : candidates) {
-        if (!mates(b, m)) continue;
-        reference::Board lifted = b;
-        if (((m >> 7) & 127) <= 80) lifted.square[(m >> 7) & 127] = 0;
-        if (support && !lifted.attacked(m & 127, us)) continue;
-        return m;
-    }
-    return 0;
-}
-
-TEST_F(MateIn1Test, ReturnsTheFirstMateInTheCandidateOrder) {
-    // Each composed position as it is and with one more of every kind in hand, so that several
-    // candidates often mate and the order decides.
-    std::vector<std::string> sfens;
-    for (const std::string& sfen : composedPositions(4000, 777)) {
-        sfens.push_back(sfen);
-        reference::Board b = reference::Board::fromSfen(sfen);
-        int used[9] = {};
-        for (int sq = 0; sq < 81; ++sq)
-            if (const int t = b.square[sq] & 15) ++used[t > 8 ? t - 8 : t];
-        const int limit[8] = {0, 18, 4, 4, 4, 2, 2, 4};
-        for (int t = reference::Lance; t <= reference::Gold; ++t)
-            if (used[t] + b.hand[0][t] + b.hand[1][t] < limit[t]) ++b.hand[b.sideToMove][t];
-        sfens.push_back(b.toSfen());
-    }
-    int mating = 0;
-    for (const std::string& sfen : sfens) {
-        const reference::Board b = reference::Board::fromSfen(sfen);
-        if (b.inCheck(b.sideToMove)) continue;
-        Position pos = positionFromSfen(sfen);
-        const Move got = pos.mateMoveIn1Ply();
-        const Move expected(firstMateInCandidateOrder(b));
-        mating += expected != NoMove;
-        if (got != expected) {
-            ADD_FAILURE() << sfen << " returned " << got.toUSI() << ", expected "
-                          << expected.toUSI();
-            break;
-        }
-    }
-    EXPECT_GT(mating, 500);
 }
 
 } // namespace

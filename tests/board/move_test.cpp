@@ -5,16 +5,14 @@
 
 #include "board/move.h"
 #include "board/position.h"
+#include "support/engineSetup.h"
 #include "support/positionCheck.h"
 #include "support/referenceRules.h"
 #include "support/testPositions.h"
 
 namespace {
 
-struct Tables : ::testing::Environment {
-    void SetUp() override { position_check::initTablesOnce(); }
-};
-auto* const tables = ::testing::AddGlobalTestEnvironment(new Tables);
+[[maybe_unused]] auto* const engine = test_support::addEngineEnvironment();
 
 TEST(Move, TextOfATableOfMoves) {
     struct Row {

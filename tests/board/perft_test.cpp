@@ -16,23 +16,15 @@ class PerftTest : public ::testing::Test {
     static void SetUpTestSuite() { engine_lists::initEngine(); }
 };
 
-struct PerftRow {
-    const char* sfen;
-    int depth;
-    uint64_t nodes;
-};
-
 TEST_F(PerftTest, MatchesPublishedCounts) {
-    const PerftRow rows[] = {
-        {test_positions::Start, 1, 30},       {test_positions::Start, 2, 900},
-        {test_positions::Start, 3, 25470},    {test_positions::Start, 4, 719731},
-        {test_positions::MiddleGame, 1, 207}, {test_positions::MiddleGame, 2, 28684},
-        {test_positions::Opening, 3, 37189},  {test_positions::MostMoves, 1, 593},
-    };
-    for (const PerftRow& row : rows) {
+    int rows = 0;
+    for (const test_positions::PerftCount& row : test_positions::PublishedPerftCounts) {
+        if (row.deep) continue;
+        ++rows;
         Position pos = positionFromSfen(row.sfen);
         EXPECT_EQ(perft(pos, row.depth, true), row.nodes) << row.sfen << " depth " << row.depth;
     }
+    EXPECT_EQ(rows, 8);
 }
 
 TEST_F(PerftTest, MakingEveryLeafGivesTheSameCountAndRestoresThePosition) {

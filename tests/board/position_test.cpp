@@ -3,15 +3,13 @@
 #include <sstream>
 
 #include "board/position.h"
+#include "support/engineSetup.h"
 #include "support/positionCheck.h"
 #include "support/testPositions.h"
 
 namespace {
 
-struct Tables : ::testing::Environment {
-    void SetUp() override { position_check::initTablesOnce(); }
-};
-auto* const tables = ::testing::AddGlobalTestEnvironment(new Tables);
+[[maybe_unused]] auto* const engine = test_support::addEngineEnvironment();
 
 // Sets pos from sfen and returns what it printed.
 std::string setCapturing(Position& pos, std::string const& sfen, bool* accepted = nullptr) {
@@ -21,13 +19,7 @@ std::string setCapturing(Position& pos, std::string const& sfen, bool* accepted 
     return testing::internal::GetCapturedStdout();
 }
 
-Position fromSFEN(std::string const& sfen) {
-    Position pos;
-    bool ok = false;
-    std::string out = setCapturing(pos, sfen, &ok);
-    EXPECT_TRUE(ok) << sfen << ": " << out;
-    return pos;
-}
+using position_check::fromSFEN;
 
 TEST(Position, StartPositionFromTheDefaultText) {
     Position pos = fromSFEN(DefaultStartPositionSFEN);
@@ -259,7 +251,7 @@ TEST(Position, TranspositionsShareAKey) {
     Position a = fromSFEN(DefaultStartPositionSFEN), b = a;
     StateInfo s[4];
     Move p76 = makeBoardMove(60, 59, Pawn, 0, false), p26 = makeBoardMove(15, 14, Pawn, 0, false);
-    Move p34 = makeBoardMove(20, 21, Pawn, 0, false), p84 = makeBoardMove(64, 65, Pawn, 0, false);
+    Move p34 = makeBoardMove(20, 21, Pawn, 0, false), p84 = makeBoardMove(65, 66, Pawn, 0, false);
     a.doMove(p76, s[0]);
     a.doMove(p34, s[1]);
     a.doMove(p26, s[2]);

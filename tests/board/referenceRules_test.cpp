@@ -9,22 +9,12 @@ namespace {
 
 using reference::Board;
 
-struct PerftRow {
-    const char* sfen;
-    int depth;
-    uint64_t nodes;
-};
-
 TEST(ReferenceRules, MatchesPublishedPerftCounts) {
-    const PerftRow rows[] = {
-        {test_positions::Start, 1, 30},       {test_positions::Start, 2, 900},
-        {test_positions::Start, 3, 25470},    {test_positions::Start, 4, 719731},
-        {test_positions::MiddleGame, 1, 207}, {test_positions::MiddleGame, 2, 28684},
-        {test_positions::Opening, 3, 37189},  {test_positions::MostMoves, 1, 593},
-    };
-    for (const PerftRow& row : rows)
+    for (const test_positions::PerftCount& row : test_positions::PublishedPerftCounts) {
+        if (row.deep) continue;
         EXPECT_EQ(Board::fromSfen(row.sfen).perft(row.depth), row.nodes)
             << row.sfen << " depth " << row.depth;
+    }
 }
 
 TEST(ReferenceRules, SfenRoundTripsThroughItsOwnWriter) {

@@ -6,14 +6,13 @@
 #include <vector>
 
 #include "board/position.h"
+#include "support/engineSetup.h"
 #include "support/positionCheck.h"
+#include "support/referenceRules.h"
 
 namespace {
 
-struct Tables : ::testing::Environment {
-    void SetUp() override { position_check::initTablesOnce(); }
-};
-auto* const tables = ::testing::AddGlobalTestEnvironment(new Tables);
+[[maybe_unused]] auto* const engine = test_support::addEngineEnvironment();
 
 // ---- A brute-force exchange on a plain array, sharing nothing with the engine's exchange ----
 
@@ -128,28 +127,15 @@ int bruteForceExchange(Position const& pos, Move m) {
 
 // ---- Positions built for exchanges ----
 
-std::string sfenOf(int const* board, int side, std::string const& hands) {
-    static char const* letters = " PLNSBRGK";
-    std::string s;
-    for (int r = 0; r < 9; ++r) {
-        int empty = 0;
-        for (int f = 8; f >= 0; --f) {
-            int pc = board[f * 9 + r];
-            if (pc == 0) {
-                ++empty;
-                continue;
-            }
-            if (empty) s += char('0' + empty);
-            empty = 0;
-            int pt = pc & 15;
-            if (pt > 8) s += '+';
-            char c = letters[pt > 8 ? pt - 8 : pt];
-            s += (pc >> 4) ? char(c - 'A' + 'a') : c;
-        }
-        if (empty) s += char('0' + empty);
-        if (r < 8) s += '/';
-    }
-    return s + (side ? " w " : " b ") + hands + " 1";
+// The SFEN of a board array with the side to move and, when `hands`, a gold, a silver and a
+// pawn in each hand.
+std::string sfenOf(int const* board, int side, bool hands) {
+    reference::Board b;
+    for (int sq = 0; sq < 81; ++sq) b.square[sq] = board[sq];
+    b.sideToMove = side;
+    for (int c = 0; c < 2 && hands; ++c)
+        b.hand[c][reference::Gold] = b.hand[c][reference::Silver] = b.hand[c][reference::Pawn] = 1;
+    return b.toSfen();
 }
 
 std::vector<Move> legalMovesTo(Position const& pos, Square to) {
@@ -193,7 +179,7 @@ TEST(See, MatchesABruteForceExchangeOnRandomCrowdedSquares) {
             int types[] = {1, 1, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14};
             board[f * 9 + r] = (rng() % 2) * 16 + types[rng() % 15];
         }
-        std::string hands = rng() % 2 ? "GSPgsp" : "-";
+        const bool hands = rng() % 2 != 0;
         Position pos;
         testing::internal::CaptureStdout();
         bool ok = pos.set(sfenOf(board, rng() % 2, hands), nullptr);

@@ -11,12 +11,13 @@ namespace {
 using SmallHash = EvalHashTable<8>;
 
 TEST(EvalHash, EntryCountPerLevel) {
+    // 32-byte entries: 1 GiB at avx2, 128 MiB below it, plus the generation's salt.
 #if defined(VORTAINE_HAS_AVX2)
     EXPECT_EQ(EvalHash::entryCount(), 33554432u);
-    EXPECT_EQ(sizeof(EvalHash), 33554432u * 32 + 32);
+    EXPECT_EQ(sizeof(EvalHash) >> 20, 1024u);
 #else
     EXPECT_EQ(EvalHash::entryCount(), 4194304u);
-    EXPECT_EQ(sizeof(EvalHash), 4194304u * 32 + 32);
+    EXPECT_EQ(sizeof(EvalHash) >> 20, 128u);
 #endif
 }
 

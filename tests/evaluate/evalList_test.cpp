@@ -5,15 +5,13 @@
 
 #include "board/position.h"
 #include "evaluate/evalList.h"
+#include "support/engineSetup.h"
 #include "support/positionCheck.h"
 #include "support/referenceRules.h"
 
 namespace {
 
-struct Tables : ::testing::Environment {
-    void SetUp() override { position_check::initTablesOnce(); }
-};
-auto* const tables = ::testing::AddGlobalTestEnvironment(new Tables);
+[[maybe_unused]] auto* const engine = test_support::addEngineEnvironment();
 
 using position_check::fromSFEN;
 
@@ -107,6 +105,7 @@ TEST(EvalList, PromotedSilverUsesTheGoldLikeBlock) {
 // Without one side's rook and bishop: entries 36 and 37 stand for nothing, stay 0 through any
 // moves, and make and unmake restore the list entry for entry.
 TEST(EvalList, HandicapEntriesStayZeroThroughAPlayout) {
+    test_support::FullPositionChecks everyMove;
     Position pos = fromSFEN("lnsgkgsnl/9/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1");
     std::mt19937 rng(99);
     std::vector<StateInfo> states(200);

@@ -1,9 +1,11 @@
-// Tables without any symmetry: the incremental and king-move updates then no longer agree with
-// a full recomputation, and the exact sums depend on which row and column each update reads
-// and on which list the old sums run over. Along random playouts every frame's sums must equal
-// a reference chain computed here straight from the update rules, with the changed entries
-// literally set back to their old indexes in a copy of the list. The hash is retired before
-// each evaluation so that every frame is computed, not served.
+// Terms over the whole int16 and int32 ranges, so that every sum wraps many times: along random
+// playouts rich in king moves and captures, every frame's incremental sums must equal the sums
+// computed here from scratch over the position's list. The KPP planes are symmetric with a zero
+// diagonal, as a pair's term does not depend on the order in which the pair is named, and each
+// KKP row is the mirror of the row of the same kings seen from White: that is what lets an
+// update from the parent, or a king move's recomputation from either side, reproduce the sum
+// from scratch. The hash is retired
+// before each evaluation so that every frame is computed, not served.
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "evaluate/evaluate.h"
+#include "support/evalReference.h"
 #include "support/positionCheck.h"
 #include "support/referenceRules.h"
 #include "support/testPositions.h"
@@ -28,8 +31,9 @@ uint64_t mix(uint64_t x) {
     return x ^ (x >> 31);
 }
 
-// Random terms over the whole int16 and int32 ranges, the diagonal included, in every plane
-// and row that a position with these kings reads. Each KPP plane is written once.
+// Random terms over the whole int16 and int32 ranges in every plane and row that a position with
+// these kings reads; KPP[k][i][j] == KPP[k][j][i] and KPP[k][i][i] == 0. Each plane is written
+// once.
 class AnyTables {
   public:
     void fillFor(Position const& pos) {
@@ -37,21 +41,30 @@ class AnyTables {
         for (int k : {bk, 80 - wk}) {
             if (!kppPlanes_.insert(k).second) continue;
             uint64_t h = mix(k + 1000);
-            for (auto& row : Evaluater::KPP[k])
-                for (auto& e : row) {
+            auto& plane = Evaluater::KPP[k];
+            for (int i = 0; i < KppIndexCount; ++i) {
+                plane[i][i][BoardTerm] = plane[i][i][TurnTerm] = 0;
+                for (int j = 0; j < i; ++j) {
                     h = mix(h);
-                    e[BoardTerm] = static_cast<int16_t>(h);
-                    e[TurnTerm] = static_cast<int16_t>(h >> 16);
+                    plane[i][j][BoardTerm] = plane[j][i][BoardTerm] = static_cast<int16_t>(h);
+                    plane[i][j][TurnTerm] = plane[j][i][TurnTerm] = static_cast<int16_t>(h >> 16);
                 }
+            }
         }
-        int const kkpRows[2][2] = {{bk, wk}, {80 - wk, 80 - bk}};
-        for (auto const& r : kkpRows) {
-            if (!kkpRows_.insert(r[0] * 81 + r[1]).second) continue;
-            uint64_t h = mix(r[0] * 81 + r[1] + 7);
-            for (auto& e : Evaluater::KKP[r[0]][r[1]]) {
+        // The row of the kings seen from White is the mirror: the same piece's term with the
+        // board term negated (modulo 2^32) and the turn term equal.
+        if (kkpRows_.insert(bk * 81 + wk).second &&
+            kkpRows_.insert((80 - wk) * 81 + 80 - bk).second) {
+            uint64_t h = mix(bk * 81 + wk + 7);
+            auto& row = Evaluater::KKP[bk][wk];
+            auto& mirror = Evaluater::KKP[80 - wk][80 - bk];
+            for (int i = 0; i < KppIndexCount; ++i) {
                 h = mix(h);
-                e[BoardTerm] = static_cast<int32_t>(h);
-                e[TurnTerm] = static_cast<int32_t>(h >> 32);
+                row[i][BoardTerm] = static_cast<int32_t>(h);
+                row[i][TurnTerm] = static_cast<int32_t>(h >> 32);
+                int const m = eval_reference::mirrorIndex(i);
+                mirror[m][BoardTerm] = static_cast<int32_t>(0u - static_cast<uint32_t>(h));
+                mirror[m][TurnTerm] = row[i][TurnTerm];
             }
         }
         if (!kkFilled_) {
@@ -93,13 +106,6 @@ Pair kkp(int b, int w, int i) {
 }
 Pair kk(int b, int w) { return {Evaluater::KK[b][w][BoardTerm], Evaluater::KK[b][w][TurnTerm]}; }
 
-// S(x): x with every entry of the list, itself included where it is listed.
-Pair row(int k, int x, std::vector<int32_t> const& list) {
-    Pair s;
-    for (int32_t y : list) s = s + kpp(k, x, y);
-    return s;
-}
-
 Pair allPairs(int k, std::vector<int32_t> const& list) {
     Pair s;
     for (std::size_t i = 0; i < list.size(); ++i)
@@ -114,84 +120,12 @@ Pair kkpBlack(int bk, int wk, std::vector<int32_t> const& list, int64_t material
     return s;
 }
 
-Pair kkpWhite(int bk, int wk, std::vector<int32_t> const& list, int64_t material) {
-    Pair s = kk(bk, wk);
-    s.board += material * 32;
-    for (int32_t i : list) {
-        Pair const t = kkp(80 - wk, 80 - bk, i);
-        s.board -= t.board;
-        s.turn += t.turn;
-    }
-    return s;
-}
-
-// New minus old of the pairs with one changed entry, the old sum over the list holding the
-// old index there.
-Pair oneEntry(int k, std::vector<int32_t> list, int e, int32_t now, int32_t before) {
-    Pair const sNew = row(k, now, list);
-    list[e] = before;
-    return sNew - row(k, before, list);
-}
-
-Pair twoEntries(int k, std::vector<int32_t> list, int e0, int e1, int32_t now0, int32_t now1,
-                int32_t before0, int32_t before1) {
-    Pair const n = row(k, now0, list) + row(k, now1, list) - kpp(k, now0, now1);
-    list[e0] = before0;
-    list[e1] = before1;
-    Pair const o = row(k, before0, list) + row(k, before1, list) - kpp(k, before0, before1);
-    return n - o;
-}
-
 Sums full(Position const& pos) {
     EvalList const& l = pos.evalList();
     std::vector<int32_t> const b(l.blackIndex, l.blackIndex + EvalListLength);
     std::vector<int32_t> const w(l.whiteIndex, l.whiteIndex + EvalListLength);
     Square const bk = pos.kingSq(Black), wk = pos.kingSq(White);
     return {allPairs(bk, b), allPairs(80 - wk, w), kkpBlack(bk, wk, b, pos.state()->material)};
-}
-
-// The sums after `m`, from the parent's sums and the record the move left.
-Sums after(Sums const& parent, Position const& pos, Move m) {
-    EvalList const& l = pos.evalList();
-    std::vector<int32_t> const b(l.blackIndex, l.blackIndex + EvalListLength);
-    std::vector<int32_t> const w(l.whiteIndex, l.whiteIndex + EvalListLength);
-    Square const bk = pos.kingSq(Black), wk = pos.kingSq(White);
-    ChangedEntries const& ch = pos.state()->changed;
-    int64_t const material = pos.state()->material;
-    Sums s = parent;
-    if (m.movedPieceType() == King) {
-        EntryChange const& c = ch.changes[1];
-        int const e = ch.entryIndex[1];
-        if (pos.colorToMove() == White) {
-            s.blackKpp = allPairs(bk, b);
-            s.kkpMaterial = kkpBlack(bk, wk, b, material);
-            if (ch.count == 2)
-                s.whiteKpp = s.whiteKpp + oneEntry(80 - wk, w, e, c.newWhite, c.oldWhite);
-        } else {
-            s.whiteKpp = allPairs(80 - wk, w);
-            s.kkpMaterial = kkpWhite(bk, wk, w, material);
-            if (ch.count == 2) s.blackKpp = s.blackKpp + oneEntry(bk, b, e, c.newBlack, c.oldBlack);
-        }
-        return s;
-    }
-    EntryChange const& c0 = ch.changes[0];
-    int const e0 = ch.entryIndex[0];
-    Pair dKkp = kkp(bk, wk, c0.newBlack) - kkp(bk, wk, c0.oldBlack);
-    if (ch.count == 1) {
-        s.blackKpp = s.blackKpp + oneEntry(bk, b, e0, c0.newBlack, c0.oldBlack);
-        s.whiteKpp = s.whiteKpp + oneEntry(80 - wk, w, e0, c0.newWhite, c0.oldWhite);
-    } else {
-        EntryChange const& c1 = ch.changes[1];
-        int const e1 = ch.entryIndex[1];
-        s.blackKpp = s.blackKpp +
-                     twoEntries(bk, b, e0, e1, c0.newBlack, c1.newBlack, c0.oldBlack, c1.oldBlack);
-        s.whiteKpp = s.whiteKpp + twoEntries(80 - wk, w, e0, e1, c0.newWhite, c1.newWhite,
-                                             c0.oldWhite, c1.oldWhite);
-        dKkp = dKkp + kkp(bk, wk, c1.newBlack) - kkp(bk, wk, c1.oldBlack);
-    }
-    s.kkpMaterial = s.kkpMaterial + dKkp;
-    s.kkpMaterial.board += (material - pos.state()->prev->material) * 32;
-    return s;
 }
 
 ::testing::AssertionResult same(EvalTerms const& got, Sums const& want) {
@@ -206,7 +140,8 @@ Sums after(Sums const& parent, Position const& pos, Move m) {
            << eq(got.whiteKpp, want.whiteKpp) << " kkp " << eq(got.kkpMaterial, want.kkpMaterial);
 }
 
-TEST(EvaluateAnyTables, EveryPathFollowsTheUpdateRulesExactly) {
+TEST(EvaluateAnyTables, EveryPathEqualsTheSumsFromScratch) {
+    test_support::FullPositionChecks everyMove;
     position_check::initTablesOnce();
     AnyTables tables;
     std::mt19937_64 rng(31);
@@ -248,7 +183,7 @@ TEST(EvaluateAnyTables, EveryPathFollowsTheUpdateRulesExactly) {
                 tables.fillFor(pos);
                 g_evalTable.newGeneration();
                 Score const s = Search::evaluate(pos, &frames[ply + 1]);
-                sums = after(sums, pos, m);
+                sums = full(pos);
                 ASSERT_TRUE(same(frames[ply + 1].evalTerms, sums))
                     << m.toUSI() << " in " << ref.toSfen();
                 EXPECT_EQ(s, scoreFromTerms(frames[ply + 1].evalTerms, pos.colorToMove()));

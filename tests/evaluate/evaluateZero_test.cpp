@@ -72,6 +72,7 @@ TEST_F(ZeroTables, PositionsScoreTheirMaterialForTheSideToMove) {
 
 // Incrementally too: along random playouts every frame holds material * 32 and nothing else.
 TEST_F(ZeroTables, PlayoutsScoreTheMaterialIncrementally) {
+    test_support::FullPositionChecks everyMove;
     std::mt19937_64 rng(3);
     int evaluations = 0;
     for (int g = 0; g < 4; ++g) {

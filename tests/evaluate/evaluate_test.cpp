@@ -139,6 +139,7 @@ void count(Coverage& cov, Move m, Color us) {
 // sibling move is made, evaluated and unmade first, as a search does.
 void playOut(std::string const& sfen, RandomTables const& tables, int games, int plies,
              uint64_t seed, Coverage& cov) {
+    test_support::FullPositionChecks everyMove;
     std::mt19937_64 rng(seed);
     for (int g = 0; g < games; ++g) {
         reference::Board ref = reference::Board::fromSfen(sfen);

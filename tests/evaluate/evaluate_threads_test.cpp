@@ -26,7 +26,7 @@ std::string sfenOf(int silver, int gold, int pawns, int lances) {
     b.square[gold] = 16 + reference::Gold;
     b.hand[0][reference::Pawn] = pawns;
     b.hand[0][reference::Lance] = lances;
-    return b.toSfen() + " 1";
+    return b.toSfen();
 }
 
 struct SharedSlot {

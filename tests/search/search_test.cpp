@@ -97,6 +97,17 @@ TEST_F(WholeSearch, HangingPieceIsTakenFromDepthTwo) {
         }
 }
 
+TEST_F(WholeSearch, SearchmovesSubsetIsAllTheRootSearches) {
+    // The gold could take the rook on 5e, but only two king moves are to be searched.
+    setRoot("4k4/9/9/9/4r4/4G4/9/9/4K4 b - 1", {"5i4h", "5i6h"});
+    ASSERT_EQ(Threads.main()->rootMoveList.size(), 2u);
+    Result const r = searchToDepth(4);
+    ASSERT_EQ(r.rootMoves.size(), 2u);
+    std::string const best = r.bestMove().toUSI();
+    EXPECT_TRUE(best == "5i4h" || best == "5i6h") << best;
+    EXPECT_LT(r.score(), 500) << "the capture was not searched at the root";
+}
+
 TEST_F(WholeSearch, RootPositionIsRestoredAlsoWhenStoppedPartWay) {
     std::vector<std::string> sfens = {
         test_positions::Start, test_positions::MiddleGame, test_positions::Opening,

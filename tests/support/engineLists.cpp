@@ -10,20 +10,6 @@
 
 namespace engine_lists {
 
-void initEngine() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        initTable();
-        Position::initZobrist();
-    });
-}
-
-Position positionFromSfen(std::string const& sfen) {
-    Position pos;
-    if (!pos.set(sfen, nullptr)) throw std::invalid_argument("rejected SFEN: " + sfen);
-    return pos;
-}
-
 std::vector<uint32_t> words(ExtMove const* begin, ExtMove const* end) {
     std::vector<uint32_t> v;
     for (ExtMove const* e = begin; e != end; ++e) v.push_back(e->move.value());
@@ -76,11 +62,14 @@ uint64_t perft(Position& pos, int depth, bool countLastPly) {
         ExtMove moves[MoveListCapacity];
     } storage;
     ExtMove* const list = storage.moves;
-    ExtMove* end = generateMoves<AllLegal>(list, pos);
-    if (depth == 1 && countLastPly) return static_cast<uint64_t>(end - list);
+    // The last ply only counts its list: no CheckInfo is needed there. Above it the CheckInfo
+    // that makes the moves also gives the legality filter its pin set.
+    if (depth == 1 && countLastPly)
+        return static_cast<uint64_t>(generateMoves<AllLegal>(list, pos) - list);
+    const CheckInfo ci(pos);
+    ExtMove* const end = generateMoves<AllLegal>(list, pos, ci);
     uint64_t n = 0;
     StateInfo st;
-    const CheckInfo ci(pos);
     for (ExtMove* e = list; e != end; ++e) {
         pos.doMove(e->move, st, ci, pos.moveGivesCheck(e->move, ci));
         n += perft(pos, depth - 1, countLastPly);

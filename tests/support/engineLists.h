@@ -1,5 +1,5 @@
 // Test helpers that run the engine's generators and compare them with the reference rules
-// model: table set-up, lists as plain words, perft over made moves, the in-check omissions of
+// model: lists as plain words, perft over made moves, the in-check omissions of
 // AllLegal, and random playouts that visit many kinds of position.
 #pragma once
 
@@ -9,15 +9,16 @@
 
 #include "board/generateMoves.h"
 #include "board/position.h"
+#include "support/engineSetup.h"
 #include "support/referenceRules.h"
 
 namespace engine_lists {
 
-// Fills the attack tables and key tables once per test program.
-void initEngine();
+// The same as test_support::startEngine.
+inline void initEngine() { test_support::startEngine(); }
 
-// Requires: initEngine() has run and the text is a valid position.
-Position positionFromSfen(std::string const& sfen);
+// The same as test_support::positionOf.
+inline Position positionFromSfen(std::string const& sfen) { return test_support::positionOf(sfen); }
 
 std::vector<uint32_t> words(ExtMove const* begin, ExtMove const* end);
 

@@ -192,15 +192,6 @@ EvalTerms materialOnlyTerms(reference::Board const& board) {
     return t;
 }
 
-reference::Board flipped(reference::Board const& b) {
-    reference::Board f;
-    for (int sq = 0; sq < 81; ++sq) f.square[80 - sq] = b.square[sq] == 0 ? 0 : b.square[sq] ^ 16;
-    for (int t = 1; t <= 7; ++t) {
-        f.hand[0][t] = b.hand[1][t];
-        f.hand[1][t] = b.hand[0][t];
-    }
-    f.sideToMove = b.sideToMove ^ 1;
-    return f;
-}
+reference::Board flipped(reference::Board const& b) { return b.colourFlipped(); }
 
 } // namespace eval_reference

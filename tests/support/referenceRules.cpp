@@ -206,6 +206,22 @@ std::string Board::toSfen() const {
     return s;
 }
 
+Board Board::colourFlipped() const {
+    Board f;
+    for (int sq = 0; sq < 81; ++sq) f.square[80 - sq] = square[sq] == 0 ? 0 : square[sq] ^ 16;
+    for (int t = 1; t <= 7; ++t) {
+        f.hand[0][t] = hand[1][t];
+        f.hand[1][t] = hand[0][t];
+    }
+    f.sideToMove = sideToMove ^ 1;
+    return f;
+}
+
+MoveWord Board::colourFlipped(MoveWord m) {
+    const uint32_t to = m & 127, from = (m >> 7) & 127;
+    return (m & ~0x3fffu) | (80 - to) | (from > 80 ? from : 80 - from) << 7;
+}
+
 int Board::kingSquare(int colour) const {
     for (int sq = 0; sq < 81; ++sq)
         if (square[sq] == colour * 16 + King) return sq;

@@ -53,6 +53,12 @@ struct Board {
 
     bool leavesOwnKingSafe(MoveWord m) const;
 
+    // The same position seen from the other side: every piece turned to the other colour on the
+    // point-reflected square, the hands swapped, the other side to move.
+    Board colourFlipped() const;
+    // A move word of this board as the same move on colourFlipped().
+    static MoveWord colourFlipped(MoveWord m);
+
   private:
     void pseudoMoves(std::vector<MoveWord>& out) const;
     bool isPawnDropMate(MoveWord m) const;
