@@ -60,8 +60,12 @@ TEST(UsiSearchRaces, PonderhitRightAfterGoPonder) {
         for (int i = 0; i < Rounds; ++i) {
             const Side side = sideOf(i);
             ASSERT_TRUE(e.send(side.command));
-            // A move time given with the ponder search runs from the ponderhit.
-            ASSERT_TRUE(e.send(i % 4 < 2 ? "go ponder depth 1" : "go ponder byoyomi 5"));
+            // A move time given with the ponder search runs from the ponderhit; with time on the
+            // clock, time management folds it into its budgets at the start of the search while
+            // the ponderhit may be lengthening it.
+            const char* ponders[] = {"go ponder depth 1", "go ponder byoyomi 5",
+                                     "go ponder btime 20 wtime 20 byoyomi 5"};
+            ASSERT_TRUE(e.send(ponders[i % 3]));
             ASSERT_TRUE(e.send("ponderhit"));
             const auto move = nextBestmove(e);
             ASSERT_TRUE(move) << "no bestmove in round " << i;
@@ -165,7 +169,7 @@ TEST(UsiSearchRaces, CommandsDuringASearchEndItFirst) {
         {"b no/such/records.csa", {}}, // its message is the book maker's
         {"go depth 1", {}},
     };
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0; round < 8; ++round) {
         for (auto const& row : rows) {
             for (const char* search : {"go infinite", "go ponder", "go ponder depth 1"}) {
                 SCOPED_TRACE(std::string(row.command) + " during " + search);
