@@ -97,7 +97,6 @@ void Position::doMove(Move m, StateInfo& st, CheckInfo const& ci, bool givesChec
         typeBB_[pt].set(to);
         colorBB_[us].set(to);
         board_[to] = makePiece(us, pt);
-        if (pt == Gold) goldLikeBB_.set(to);
 
         if (givesCheck) {
             st.checkingPieces = SetMaskBB[to];
@@ -131,8 +130,6 @@ void Position::doMove(Move m, StateInfo& st, CheckInfo const& ci, bool givesChec
         }
         prefetchCluster(boardKey + handKey);
         typeBB_[NoPieceType] = colorBB_[Black] | colorBB_[White];
-        // Most moves touch no gold-like piece: the union stays as it is.
-        if (isGoldLike(f) || isGoldLike(t) || isGoldLike(ct)) updateGoldLike();
 
         if (t == King)
             kingSq_[us] = to; // kings have no list entry
@@ -166,6 +163,10 @@ void Position::doMove(Move m, StateInfo& st, CheckInfo const& ci, bool givesChec
         }
     }
 
+    // Rebuilt on every move: measured against rebuilding it only when a gold-like piece moves,
+    // drops or is captured, the five unions of words already at hand cost fewer instructions
+    // than the tests that would skip them.
+    updateGoldLike();
     ++st.pliesSinceNull;
     st.boardKey = boardKey;
     st.handKey = handKey;
@@ -193,7 +194,6 @@ void Position::undoMove(Move m) {
         board_[to] = NoPiece;
         hands_[us].plusOne(hp);
         evalList_.placeInHand(to, us, hp, hands_[us].countOf(hp));
-        if (pt == Gold) goldLikeBB_.clear(to);
     } else {
         PieceType f = m.movedPieceType();
         PieceType t = m.pieceTypeAfterMove();
@@ -217,10 +217,10 @@ void Position::undoMove(Move m) {
         typeBB_[t] ^= SetMaskBB[to];
         colorBB_[us] ^= SetMaskBB[from] | SetMaskBB[to];
         board_[from] = makePiece(us, f);
-        if (isGoldLike(f) || isGoldLike(t) || isGoldLike(ct)) updateGoldLike();
     }
 
     typeBB_[NoPieceType] = colorBB_[Black] | colorBB_[White];
+    updateGoldLike();
     state_ = state_->prev;
     --ply_;
     VORTAINE_CHECK_POSITION(*this);

@@ -193,12 +193,6 @@ class Position {
     // Reads `sfen` into this (cleared) object; false when the text is rejected.
     bool readSFEN(std::string const& sfen);
     void putPiece(Piece pc, Square sq);
-    // Gold and the four promoted minors: the pieces the gold-like union holds.
-    static constexpr bool isGoldLike(PieceType pt) {
-        constexpr uint32_t GoldLikeTypes = 1u << Gold | 1u << PromotedPawn | 1u << PromotedLance |
-                                           1u << PromotedKnight | 1u << PromotedSilver;
-        return (GoldLikeTypes >> pt) & 1u;
-    }
     void updateGoldLike() {
         goldLikeBB_ = typeBB_[Gold] | typeBB_[PromotedPawn] | typeBB_[PromotedLance] |
                       typeBB_[PromotedKnight] | typeBB_[PromotedSilver];
