@@ -5,6 +5,7 @@
 // Info output is swallowed while the benchmarks run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <iostream>
 #include <mutex>
 #include <random>
@@ -88,6 +89,7 @@ std::vector<std::string> const& positions() {
 // Searches every position to `depth` from cleared tables; returns the nodes of all threads.
 // Clearing the tables and setting up the roots is not timed.
 uint64_t searchAll(benchmark::State& state, Depth depth, bool wholePool) {
+    if (bench_setup::smokeRun()) depth = std::min<Depth>(depth, 4);
     uint64_t nodes = 0;
     std::streambuf* const out = std::cout.rdbuf();
     std::ostringstream sink;

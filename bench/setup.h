@@ -41,6 +41,13 @@ inline Position positionOf(const char* sfen) {
     return pos;
 }
 
+// True when the benchmarks run only to prove they still work (VORTAINE_BENCH_SMOKE set, as
+// ./run-tests does): long benchmarks then shrink their work to a token amount.
+inline bool smokeRun() {
+    static bool const smoke = std::getenv("VORTAINE_BENCH_SMOKE") != nullptr;
+    return smoke;
+}
+
 inline std::vector<Move> legalMoves(Position const& pos) {
     ExtMove list[MoveListCapacity];
     ExtMove* end = generateMoves<AllLegal>(list, pos);
