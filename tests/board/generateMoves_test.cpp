@@ -8,6 +8,7 @@
 #include "board/generateMoves.h"
 #include "board/position.h"
 #include "support/engineLists.h"
+#include "support/generatedSets.h"
 #include "support/referenceRules.h"
 #include "support/testPositions.h"
 
@@ -191,36 +192,7 @@ TEST_F(GenerateMovesTest, MostMovesPositionHas593LegalMoves) {
 
 // ----- against the reference rules model -----
 
-// What each generator must write, derived from the reference's pseudo-legal moves.
-std::vector<uint32_t> expectedFor(MoveType mt, const reference::Board& b) {
-    const int us = b.sideToMove;
-    auto inZone = [us](int sq) { return us == 0 ? sq % 9 <= 2 : sq % 9 >= 6; };
-    auto fromFar = [us](int sq) { return us == 0 ? sq % 9 : 8 - sq % 9; };
-    std::vector<uint32_t> out;
-    for (reference::MoveWord m : b.pseudoLegalMoves()) {
-        const int to = m & 127, from = (m >> 7) & 127, type = (m >> 16) & 15;
-        const bool drop = from > 80, promote = (m >> 14) & 1, capture = (m >> 20) & 15;
-        if (mt == Drops) {
-            if (drop) out.push_back(m);
-            continue;
-        }
-        if (drop) continue;
-        const bool touchesZone = inZone(from) || inZone(to);
-        bool keep = false;
-        if (mt == CapturesAndPawnPromotions) {
-            if (!capture && !(type == reference::Pawn && inZone(to))) continue;
-            keep = promote || !touchesZone || type == reference::Silver ||
-                   type == reference::Knight || (type == reference::Lance && fromFar(to) == 2) ||
-                   type > reference::Rook;
-        } else if (mt == QuietsExceptPawnPromotions) {
-            if (capture || (type == reference::Pawn && inZone(to))) continue;
-            keep = promote || !touchesZone || type == reference::Silver ||
-                   type == reference::Knight || type > reference::Rook;
-        }
-        if (keep) out.push_back(m);
-    }
-    return sorted(out);
-}
+using generated_sets::expectedFor;
 
 bool hasDuplicates(std::vector<uint32_t> v) {
     v = sorted(v);
