@@ -83,6 +83,7 @@ bool TranspositionTable::resize(unsigned long long mb) {
 }
 
 void TranspositionTable::clear() {
+    if (clusters_ == nullptr) return; // nothing to clear before the first resize
     std::memset(static_cast<void*>(clusters_), 0, numClusters_ * sizeof(TTBucket));
 }
 

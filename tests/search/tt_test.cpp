@@ -367,3 +367,13 @@ TEST(TranspositionTableResize, ATableThatNeverGotABlockStillProbes) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TranspositionTableClear, ATableThatNeverGotABlockClearsToNothing) {
+    TranspositionTable fresh;
+    fresh.clear(); // UBSan reports a null block handed to memset
+    EXPECT_EQ(fresh.numClusters(), 0u);
+}
+
+} // namespace
