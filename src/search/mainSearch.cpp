@@ -153,16 +153,17 @@ Score search(Position& pos, Stack* ss, Score alpha, Score beta, Depth depth, boo
     if (!PvNode && tableHit && tableScore != NoScore && entry.depth >= depth &&
         boundAllows(entry.bound, tableScore >= beta)) {
         // The statistics take the move only when it is possible here: a slot may hold another
-        // position's move.
-        if (tableMove != NoMove && pos.moveIsPseudoLegal(tableMove, false)) {
+        // position's move. The parent's reply is lowered on the fail high whatever the move.
+        if (tableMove != NoMove) {
+            bool const possible = pos.moveIsPseudoLegal(tableMove, false);
             Move const parentMove = (ss - 1)->playedMove;
             Square const q = parentMove.toSquare();
             if (tableScore >= beta) {
-                if (isQuiet(tableMove))
+                if (possible && isQuiet(tableMove))
                     updateStats(pos, ss, tableMove, nullptr, 0, historyBonus(depth));
                 if ((ss - 1)->movesTried == 1 && isQuiet(parentMove))
                     updateCMStats(ss - 1, pos.pieceAt(q), q, -historyBonus(depth + 1));
-            } else if (isQuiet(tableMove)) {
+            } else if (possible && isQuiet(tableMove)) {
                 int32_t& e = fromToEntry(th, pos, tableMove);
                 e = historyUpdated(e, -historyBonus(depth), FromToDivisor);
                 updateCMStats(ss, pos.movedPiece(tableMove), tableMove.toSquare(),

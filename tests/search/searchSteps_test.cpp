@@ -174,6 +174,47 @@ TEST_F(SearchSteps, TableCutOffUpdatesStatisticsOnlyForAPossibleMove) {
     }
 }
 
+TEST_F(SearchSteps, TableFailHighLowersTheParentsOnlyMoveWhateverTheTableMove) {
+    // After 5i4i 5a4a, Black to move; the parent's 5a4a was its first and only move tried. A
+    // fail high from the table lowers that reply of 5i4i, also when the table's move is no move
+    // in this position (it is not used); without a move the node touches no statistic.
+    struct Case {
+        const char* name;
+        const char* move; // nullptr: the packed word `junk`
+        uint16_t junk;
+        bool parentLowered;
+    } const cases[] = {
+        {"quiet move", "5g5f", 0, true},
+        {"impossible move", nullptr, 1 | 10 << 7, true},
+        {"no move", nullptr, 0, false},
+    };
+    for (Case const& c : cases) {
+        resetSearch();
+        states_.clear();
+        setUp("4k4/9/9/9/9/9/4P4/9/4K4 b - 1");
+        Move const grandparent = usiToMoveBody(pos_, "5i4i");
+        play({"5i4i"});
+        Move const parent = usiToMoveBody(pos_, "5a4a");
+        play({"5a4a"});
+        Move const m = c.move ? usiToMoveBody(pos_, c.move) : NoMove;
+        uint16_t const packed = c.move ? m.low16() : c.junk;
+        bool found;
+        TTSlot* slot = TT.probe(pos_.positionKey(), found);
+        slot->store(pos_.positionKey(), 500, LowerBound, 20, Move(packed), 0);
+
+        MainThread* mt = Threads.main();
+        Search::Stack* ss = frames_.at(3);
+        (ss - 2)->playedMove = grandparent;
+        (ss - 2)->replyScores = &mt->replyHistory[makePiece(Black, King)][grandparent.toSquare()];
+        (ss - 1)->playedMove = parent;
+        (ss - 1)->replyScores = &mt->replyHistory[makePiece(White, King)][parent.toSquare()];
+        (ss - 1)->movesTried = 1;
+        EXPECT_EQ(Search::search<NullWindowNode>(pos_, ss, -1, 0, 5, false, false), 500) << c.name;
+        int32_t const reply = (*(ss - 2)->replyScores)[makePiece(White, King)][parent.toSquare()];
+        EXPECT_EQ(reply < 0, c.parentLowered) << c.name << " " << reply;
+    }
+}
+
 TEST_F(SearchSteps, PollCountdownRestartsFromTheNodeLimit) {
     setUp("4k4/9/9/9/9/9/9/9/4K4 b G 1");
     MainThread* mt = Threads.main();
