@@ -142,8 +142,11 @@ void MainThread::search() {
         }
     }
 
+    // Without a search the helpers' counters still hold an earlier search's nodes: this
+    // answer used none.
     if (Limits.nodesPerMs != 0)
-        Time.nodeBudget += Limits.increment[us] - static_cast<int64_t>(Threads.nodes_searched());
+        Time.nodeBudget +=
+            Limits.increment[us] - (searched ? static_cast<int64_t>(Threads.nodes_searched()) : 0);
 
     waitForStopWhilePondering(*this);
 

@@ -12,6 +12,7 @@
 #include "book/book.h"
 #include "search/nyugyoku.h"
 #include "search/thread.h"
+#include "search/timeManagement.h"
 #include "search/tt.h"
 #include "support/bookFiles.h"
 #include "support/evalFiles.h"
@@ -321,6 +322,45 @@ TEST_F(MainThreadTest, VoteOnlyAfterARealSearchAtFullStrength) {
     mt->easyMoveTaken = false;
     mt->rootMoveList.assign(1, Search::RootMove(NoMove));
     EXPECT_FALSE(Search::votes(*mt, true));
+}
+
+TEST_F(MainThreadTest, NodesAsTimeChargesAnAnswerWithoutSearchOnlyItsIncrement) {
+    // A helper still holds the node count of an earlier search; an answer for which no helper
+    // searched must not take those nodes off the game's budget again.
+    search_run::initEngine(2);
+    setOption("nodestime", "10");
+    useBook(
+        {{Book::bookKey(start), static_cast<uint16_t>(legalMove(start, "2g2f").value()), 3, 45}});
+    struct Case {
+        char const* what;
+        Position pos;
+        char const* answer;
+    };
+    Case cases[] = {
+        {"a book move", start, "bestmove 2g2f"},
+        {"no legal move", fromSFEN(Mated), "bestmove resign"},
+        {"the declaration", fromSFEN(EnteringKing), "bestmove win"},
+    };
+    for (Case const& c : cases) {
+        Position& helperRoot = Threads[1]->rootPosition;
+        helperRoot = start;
+        Move const m = legalMove(start, "7g7f");
+        for (int i = 0; i < 500; ++i) {
+            StateInfo st;
+            helperRoot.doMove(m, st);
+            helperRoot.undoMove(m);
+        }
+        ASSERT_GE(Threads.nodes_searched(), 500u) << c.what;
+        Time.nodeBudget = 1000000;
+        Search::LimitsType limits = freshLimits();
+        limits.remainingTime[Black] = limits.remainingTime[White] = 60000;
+        limits.increment[Black] = limits.increment[White] = 100;
+        EXPECT_EQ(withoutTimeLines(runSearch(c.pos, limits)).back(), c.answer) << c.what;
+        EXPECT_EQ(Time.nodeBudget, 1000000 + 100 * 10) << c.what;
+    }
+    setOption("nodestime", "0");
+    Time.nodeBudget = 0;
+    search_run::initEngine(1);
 }
 
 TEST_F(MainThreadTest, PonderMoveOnlyWhenTheTableHoldsALegalOne) {

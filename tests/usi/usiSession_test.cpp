@@ -290,6 +290,11 @@ TEST_F(UsiSession, BenchWithoutPositionsOnlyAppliesItsSettings) {
                   std::vector<std::string>{"No such option: Max_Random_Score_Diff"});
         ASSERT_TRUE(e.send("quit"));
         EXPECT_EQ(e.waitExit(), 0);
+
+        // As the only argument: the benchmark runs and the program ends.
+        EngineProcess oneShot(EnginePath, {"bench"}, dir.str());
+        EXPECT_EQ(oneShot.readToEnd(), "No such option: Max_Random_Score_Diff\n");
+        EXPECT_EQ(oneShot.waitExit(), 0);
     }
 }
 
