@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "board/move.h"
 #include "board/position.h"
@@ -71,6 +72,19 @@ struct ReplyHistory {
 
 static_assert(sizeof(PieceSquareScores) == PieceCodeCount * SquareCount * sizeof(int32_t));
 static_assert(sizeof(ReplyHistory) == PieceCodeCount * SquareCount * sizeof(PieceSquareScores));
+
+// The three tables of one search thread. A new thread holds them in fresh zero pages, where
+// no constructor runs: their starting values must be the all-zero bytes (NoMove is word 0),
+// and the sentinel starts at zero like every slice until the first Search::clear.
+struct ThreadStatistics {
+    FromToHistory fromToHistory;
+    CounterMoveTable counterMoveTable;
+    ReplyHistory replyHistory;
+};
+
+static_assert(NoMove.value() == 0);
+static_assert(std::is_trivially_copyable_v<ThreadStatistics> &&
+              std::is_trivially_destructible_v<ThreadStatistics>);
 
 // A move is real when its origin and destination fields differ: NoMove and NullMove are not.
 constexpr bool isRealMove(Move m) { return m.fromSquare() != m.toSquare(); }

@@ -14,7 +14,9 @@
 
 ThreadPool Threads;
 
-Thread::Thread() : threadIndex(Threads.size()) {
+Thread::Thread()
+    : threadIndex(Threads.size()), fromToHistory(statistics->fromToHistory),
+      counterMoveTable(statistics->counterMoveTable), replyHistory(statistics->replyHistory) {
     rootPosition.clear();
     std::unique_lock<WinMutex> lock(sleepMutex);
     isSearching = true;

@@ -26,17 +26,19 @@
 #include "search/nativeThread.h"
 #include "search/rootMove.h"
 #include "search/winMutex.h"
+#include "search/zeroPages.h"
 
 // Every search thread gets this much stack: 128 plies of search, each with its move picker and
 // variation buffer, with room for the sanitizers' larger frames. Virtual memory until touched.
 constexpr std::size_t SearchThreadStackBytes = std::size_t(64) << 20;
 
-// About 25 MB with its statistics: made on the heap only.
+// Its statistics take about 25 MB of their own pages (see statistics below).
 class Thread {
   public:
     // Starts the system thread and returns once it has parked. threadIndex is the pool's size
     // now: the caller appends the new thread afterwards. Throws std::system_error when no
-    // system thread can be created (std::bad_alloc from new when the object cannot be had).
+    // system thread can be created, std::bad_alloc when the object or its statistics cannot be
+    // had.
     Thread();
     // Requests exit, wakes the thread and joins it; a search in progress runs to its end first.
     virtual ~Thread();
@@ -70,9 +72,12 @@ class Thread {
     std::atomic<Depth> iterationDepth{0};        // relaxed: the helpers read the main thread's
     Depth finishedDepth = 0;                     // last completed depth
     std::atomic<bool> pollResetRequested{false}; // seq_cst stores
-    FromToHistory fromToHistory;                 // statistics: zero when the thread is made
-    CounterMoveTable counterMoveTable;
-    ReplyHistory replyHistory;
+    // About 25 MB of statistics in fresh zero pages, so that making a thread writes none of
+    // it: zero when the thread is made. The three names refer into this block.
+    ZeroPageObject<ThreadStatistics> statistics;
+    FromToHistory& fromToHistory;
+    CounterMoveTable& counterMoveTable;
+    ReplyHistory& replyHistory;
 
   protected:
     // Ends the idle loop and joins the system thread; does nothing once joined. A derived

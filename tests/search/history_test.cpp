@@ -340,7 +340,9 @@ void dirty(Thread& th, int seed) {
     th.pollResetRequested = false;
 }
 
-bool clean(Thread const& th) {
+// Every table at its cleared value; the sentinel reads `sentinel` (-1 after a clear, 0 in a new
+// thread).
+bool clean(Thread const& th, int32_t sentinel = -1) {
     for (auto const& byOrigin : th.fromToHistory.values)
         for (auto const& row : byOrigin)
             for (int32_t v : row)
@@ -352,8 +354,21 @@ bool clean(Thread const& th) {
         for (Square sq = 0; sq < SquareCount; ++sq)
             for (auto const& row : th.replyHistory.slices[pc][sq].values)
                 for (int32_t v : row)
-                    if (v != (pc == NoPiece && sq == 0 ? -1 : 0)) return false;
+                    if (v != (pc == NoPiece && sq == 0 ? sentinel : 0)) return false;
     return true;
+}
+
+// Memory handed back by one thread may come back to the next (the heap keeps large blocks once
+// freed, and a sanitizer's heap fills new blocks): a new thread must still read all zero.
+TEST(HistoryTables, ANewThreadReadsZeroWhereAnEarlierOneWrote) {
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        std::unique_ptr<Thread> th = test_thread::make();
+        EXPECT_TRUE(clean(*th, 0));
+        dirty(*th, 55 + round);
+        th->replyHistory.sentinel()->fill(9);
+        test_thread::release(th);
+    }
 }
 
 TEST_F(SearchClear, ResetsEveryThreadAndTheTable) {

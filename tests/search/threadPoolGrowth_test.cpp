@@ -1,7 +1,9 @@
 // Growing the pool when memory runs out: each search thread carries about 25 MB of statistics,
 // and asking for 512 of them may fail. The pool keeps the threads it made, says so in one
 // "info string" line, and the engine goes on. The test program replaces the global allocation
-// functions so that it can refuse large blocks on demand.
+// functions and the statistics' page allocation so that it can refuse large blocks on demand.
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <iostream>
 #include <new>
@@ -12,6 +14,7 @@
 
 #include "search/thread.h"
 #include "search/tt.h"
+#include "search/zeroPages.h"
 #include "support/deadline.h"
 #include "support/engineLists.h"
 #include "support/testPositions.h"
@@ -19,23 +22,35 @@
 
 namespace {
 
-// Blocks this large are search threads; how many more of them may be had (-1: any number).
+// Blocks this large are search threads' statistics; how many more of them may be had (-1: any
+// number).
 constexpr std::size_t LargeBlock = std::size_t(16) << 20;
 std::atomic<long> largeBlocksLeft{-1};
 
-void* allocate(std::size_t n, std::size_t align) {
-    if (n >= LargeBlock) {
-        long left = largeBlocksLeft.load();
-        while (left > 0 && !largeBlocksLeft.compare_exchange_weak(left, left - 1)) {
-        }
-        if (left == 0) return nullptr;
+// Takes one large block from the allowance; false when none is left.
+bool takeLargeBlock() {
+    long left = largeBlocksLeft.load();
+    while (left > 0 && !largeBlocksLeft.compare_exchange_weak(left, left - 1)) {
     }
+    return left != 0;
+}
+
+void* allocate(std::size_t n, std::size_t align) {
+    if (n >= LargeBlock && !takeLargeBlock()) return nullptr;
     if (n == 0) n = 1;
     if (align <= alignof(std::max_align_t)) return std::malloc(n);
     return std::aligned_alloc(align, (n + align - 1) / align * align);
 }
 
 } // namespace
+
+// In place of the engine's own: the same mapping, under the same allowance.
+void* mapZeroPages(std::size_t bytes) {
+    if (bytes >= LargeBlock && !takeLargeBlock()) return nullptr;
+    void* const p =
+        mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
+}
 
 void* operator new(std::size_t n) {
     if (void* p = allocate(n, 0)) return p;
