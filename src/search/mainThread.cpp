@@ -162,6 +162,9 @@ void MainThread::search() {
         writeLine(
             pvInfoToUSI(best->rootPosition, best->finishedDepth, -InfiniteScore, InfiniteScore));
 
+    // The answer is final: a command that reads stopNow after the bestmove line must see a
+    // search that is only finishing and wait for it to park, not one that still runs.
+    Signals.stopNow.store(true);
     if (declared) {
         writeLine("bestmove win");
     } else if (answer.pv[0] == NoMove) {

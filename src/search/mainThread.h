@@ -6,6 +6,8 @@
 //    side stores its own flag and then loads the other's, both sequentially consistent, so at
 //    least one of them sees the other and the search can never wait for a stop nobody sends.
 //  - The vote that picks the thread whose result is played.
+//  - Once every helper has finished, the main thread raises stopNow before its bestmove line:
+//    a command read after the answer sees a search that is only finishing and waits for it.
 // Thread rules: ponderhitStopsSearch runs on the command loop's thread while the main thread
 // may be searching; votedThread runs on the main thread after every helper has finished.
 #pragma once

@@ -178,9 +178,9 @@ void CommandLoop::goCommand(std::istringstream& words, std::string const&) {
 }
 
 void CommandLoop::isReady(std::istringstream&, std::string const&) {
-    // A search told to stop is only finishing (its bestmove may already be out): wait for it
-    // and reload as without a search. Under a search that goes on, the tables stay as they
-    // are: the search reads them.
+    // A search told to stop, or one that has answered (the main thread raises stopNow before
+    // its bestmove line), is only finishing: wait for it and reload as without a search. Under
+    // a search that goes on, the tables stay as they are: the search reads them.
     if (Search::Signals.stopNow.load() && searchRunning())
         Threads.main()->wait_for_search_finished();
     if (!searchRunning()) Evaluater::readSynthesized(std::string(Options.at("Eval_Dir")));

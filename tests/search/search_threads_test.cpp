@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -114,10 +115,19 @@ TEST_F(PoolSearch, StopAtARandomMomentLeavesEveryRootAsItWas) {
         ASSERT_EQ(Threads.nodes_searched(), 0u);
         Search::LimitsType limits;
         limits.infiniteSearch = 1;
-        // The stopper waits for the node count (an event of the search), then stops the way the
-        // command loop does and wakes the main thread.
+        // The stopper first sees this round's search under way (isSearching, read under the
+        // main thread's mutex, is set after the limits cleared the signals, so its stop cannot
+        // be wiped), then waits for the node count, and stops the way the command loop does and
+        // wakes the main thread.
         std::thread stopper([stopAt] {
             auto const deadline = std::chrono::steady_clock::now() + 60s;
+            MainThread* const mt = Threads.main();
+            auto started = [mt] {
+                std::lock_guard<WinMutex> lock(mt->sleepMutex);
+                return mt->isSearching;
+            };
+            while (!started() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
             while (Threads.nodes_searched() < stopAt && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::yield();
             Search::Signals.stopNow = true;

@@ -214,11 +214,11 @@ TEST(UsiSearchRaces, CommandsDuringASearchEndItFirst) {
     endSession(e);
 }
 
-// "isready" reloads the evaluation files when no search runs and leaves them alone under a
-// running search. Seen through the files being opened: two sparse files of the right sizes and
-// a third of the wrong size, so that every load attempt opens the first two and then gives up
-// without reading. The engine opens them before it answers "readyok", so the events are
-// queued by the time the answer is read.
+// "isready" reloads the evaluation files when no search runs, also right after a search's
+// bestmove (stopped or ended by itself), and leaves them alone under a running search. Seen through
+// the files being opened: two sparse files of the right sizes and a third of the wrong size, so
+// that every load attempt opens the first two and then gives up without reading. The engine opens
+// them before it answers "readyok", so the events are queued by the time the answer is read.
 TEST(UsiSearchRaces, IsreadyReloadsOnlyWithoutARunningSearch) {
     ScratchDir dir;
     writeSparseFile(dir.path() / "KPP_synthesized.bin", 776402496);
@@ -258,6 +258,16 @@ TEST(UsiSearchRaces, IsreadyReloadsOnlyWithoutARunningSearch) {
         const auto move = nextBestmove(e);
         ASSERT_TRUE(move);
         ASSERT_EQ(judge(side.board, *move), "");
+        // A search that ends by itself has answered before its thread parks: an isready sent
+        // on its bestmove finds it finishing and must still reload.
+        ASSERT_TRUE(e.send(side.command));
+        ASSERT_TRUE(e.send("go depth 1"));
+        const auto own = nextBestmove(e);
+        ASSERT_TRUE(own);
+        ASSERT_EQ(judge(side.board, *own), "");
+        ASSERT_TRUE(e.send("isready"));
+        ASSERT_EQ(e.readLine(), "readyok");
+        EXPECT_GE(opens(), 2) << "no reload right after a search's bestmove, round " << round;
     }
     ::close(watch);
     endSession(e);
