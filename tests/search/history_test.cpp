@@ -316,9 +316,7 @@ class SearchClear : public ::testing::Test {
     void SetUp() override {
         engine_lists::initEngine();
         TT.resize(1);
-        Options.clear();
-        USI::init(Options);
-        Options["Threads"] = USI::Option(3, 1, 512, USI::onThreads);
+        test_thread::registerOptionsWithThreads(3);
         Threads.init();
         ASSERT_EQ(Threads.size(), 3u);
     }

@@ -18,6 +18,7 @@
 #include "support/deadline.h"
 #include "support/engineLists.h"
 #include "support/testPositions.h"
+#include "support/testThread.h"
 #include "usi/options.h"
 
 namespace {
@@ -114,9 +115,7 @@ int lineCount(std::string const& text) {
 TEST(PoolGrowth, ARefusedThreadKeepsTheThreadsMadeSoFarAndIsReportedOnce) {
     engine_lists::initEngine();
     TT.resize(1);
-    Options.clear();
-    USI::init(Options);
-    Options["Threads"] = USI::Option(1, 1, 512, USI::onThreads);
+    test_thread::registerOptionsWithThreads(1);
     deadline::run("grow and shrink", [] {
         Threads.init();
         ASSERT_EQ(Threads.size(), 1u);

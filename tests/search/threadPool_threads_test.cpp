@@ -17,6 +17,7 @@
 #include "support/deadline.h"
 #include "support/engineLists.h"
 #include "support/testPositions.h"
+#include "support/testThread.h"
 #include "usi/moveParse.h"
 #include "usi/options.h"
 
@@ -37,9 +38,7 @@ class PoolTest : public ::testing::Test {
     void SetUp() override {
         engine_lists::initEngine();
         TT.resize(1);
-        Options.clear();
-        USI::init(Options);
-        Options["Threads"] = USI::Option(1, 1, 512, USI::onThreads);
+        test_thread::registerOptionsWithThreads(1);
         Threads.init();
         ASSERT_TRUE(game.set(test_positions::Start, Threads.main()));
     }

@@ -7,6 +7,7 @@
 
 #include "search/thread.h"
 #include "support/deadline.h"
+#include "usi/options.h"
 
 namespace test_thread {
 
@@ -18,6 +19,14 @@ inline std::unique_ptr<Thread> make() {
 
 inline void release(std::unique_ptr<Thread>& th) {
     deadline::run("search thread exit", [&th] { th.reset(); });
+}
+
+// A fresh option table as start-up registers it, with "Threads" set to `threads` without running
+// its handler: the next Threads.init() makes a pool of that size.
+inline void registerOptionsWithThreads(int threads) {
+    Options.clear();
+    USI::init(Options);
+    Options["Threads"] = USI::Option(threads, 1, 512, USI::onThreads);
 }
 
 } // namespace test_thread
