@@ -170,21 +170,35 @@ TEST(UsiSearch, MalformedCommandsLeaveALegalAnswer) {
 TEST(UsiSearch, OneShotSearchesAnswerAndEnd) {
     struct Row {
         std::vector<std::string> arguments;
-        const char* sfen;
+        int searchedTo; // a depth the search must show before its answer; 0: no claim
     };
     const Row rows[] = {
-        {{"go", "depth", "1"}, StartSfen},
-        {{"go", "btime", "0", "wtime", "0", "byoyomi", "10"}, StartSfen},
+        {{"go", "depth", "3"}, 3},
+        {{"go", "btime", "0", "wtime", "0", "byoyomi", "10"}, 1},
         // No input can bring a "stop": the end of the argument pass stops them.
-        {{"go", "infinite"}, StartSfen},
-        {{"go", "ponder"}, StartSfen},
+        {{"go", "infinite"}, 0},
+        {{"go", "ponder"}, 0},
+        {{"go", "mate", "3"}, 0},
+        {{"go", "ponder", "mate", "3", "depth", "2"}, 0},
+        // Searches with a limit of their own are left to reach it.
+        {{"go", "mate", "3", "depth", "2"}, 2},
+        {{"go", "mate", "3", "nodes", "20000"}, 1},
     };
     for (auto const& row : rows) {
-        SCOPED_TRACE(row.arguments[1]);
+        std::string text;
+        for (auto const& a : row.arguments) text += a + " ";
+        SCOPED_TRACE(text);
         EngineProcess e(EnginePath, row.arguments);
-        const auto move = usi_search::nextBestmove(e);
-        ASSERT_TRUE(move);
-        EXPECT_EQ(judge(Board::fromSfen(row.sfen), *move), "");
+        auto lines = e.readUntilPrefix("bestmove ");
+        ASSERT_TRUE(lines) << "no bestmove; the program still searches";
+        EXPECT_EQ(judge(Board::fromSfen(StartSfen), usi_search::bestmoveText(lines->back())), "");
+        if (row.searchedTo > 0) {
+            const std::string depth = "info depth " + std::to_string(row.searchedTo) + " ";
+            EXPECT_TRUE(std::any_of(lines->begin(), lines->end(),
+                                    [&](std::string const& l) { return l.rfind(depth, 0) == 0; }))
+                << "no line of depth " << row.searchedTo;
+        }
+        EXPECT_EQ(e.readToEnd(), "");
         EXPECT_EQ(e.waitExit(), 0);
     }
 }
