@@ -81,6 +81,14 @@ struct LimitsType {
         return depthLimit == 0 && moveTime.load(std::memory_order_relaxed) == 0 && mateLimit == 0 &&
                infiniteSearch == 0 && nodeLimit == 0;
     }
+    // True when nothing but "stop" (or "ponderhit") ends the search: it ponders, it is
+    // infinite, or it is out of time control with no depth, move time or node limit to end it
+    // (a mate count alone, which only makes it so).
+    bool endsOnlyOnStop() const {
+        return pondering.load(std::memory_order_relaxed) != 0 || infiniteSearch != 0 ||
+               (!timeControlled() && depthLimit == 0 &&
+                moveTime.load(std::memory_order_relaxed) == 0 && nodeLimit == 0);
+    }
 
     int32_t remainingTime[ColorCount] = {}; // "btime", "wtime" (ms)
     int32_t increment[ColorCount] = {};     // "binc", "winc" (ms)

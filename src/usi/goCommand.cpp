@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "board/position.h"
@@ -17,6 +18,52 @@ int32_t clampTo32(int64_t v) {
                                        std::numeric_limits<int32_t>::max()));
 }
 
+// The next number of the line, read as stream extraction reads it (blanks, an optional sign,
+// decimal digits; what follows the digits is left for the next word), except that a value
+// beyond the range of T saturates instead of failing: a front end's oversized clock must not
+// cost the words after it. Nothing when no digit follows; the stream is then failed, which
+// ends the reading of the line.
+template <typename T>
+std::optional<T> readNumber(std::istringstream& words) {
+    auto isDigit = [](int c) { return c >= '0' && c <= '9'; };
+    words >> std::ws;
+    const int sign = words.peek();
+    if (sign == '+' || sign == '-') words.get();
+    if (!isDigit(words.peek())) {
+        words.setstate(std::ios::failbit);
+        return std::nullopt;
+    }
+    // Past the largest magnitude of either sign only the sign matters.
+    constexpr uint64_t Largest = uint64_t{std::numeric_limits<int64_t>::max()} + 1;
+    uint64_t magnitude = 0;
+    while (isDigit(words.peek())) {
+        const uint64_t digit = uint64_t(words.get() - '0');
+        magnitude = magnitude > (Largest - digit) / 10 ? Largest : magnitude * 10 + digit;
+    }
+    const int64_t value = sign == '-' ? (magnitude == Largest ? std::numeric_limits<int64_t>::min()
+                                                              : -int64_t(magnitude))
+                                      : int64_t(std::min(magnitude, Largest - 1));
+    return T(
+        std::clamp<int64_t>(value, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+}
+
+// A field set from the next number; 0 when there is none, as extraction leaves it.
+template <typename T>
+void readField(std::istringstream& words, T& field) {
+    field = readNumber<T>(words).value_or(0);
+}
+
+// A depth, node or mate count: a negative one is no limit, as if the word had not been sent,
+// so that the search is never bounded by a count it cannot reach or has already passed.
+template <typename T>
+void readCount(std::istringstream& words, T& field) {
+    const std::optional<T> n = readNumber<T>(words);
+    if (!n)
+        field = 0;
+    else if (*n >= 0)
+        field = *n;
+}
+
 } // namespace
 
 GoCommand parseGo(Position const& pos, std::istringstream& words, GoMargins margins) {
@@ -24,35 +71,37 @@ GoCommand parseGo(Position const& pos, std::istringstream& words, GoMargins marg
     Search::LimitsType& limits = cmd.limits;
     limits.goTime = steadyNowMs(); // before any word, so a slow parse counts against the search
 
-    // Stream extraction gives 0 for no number and the type's limit for one too large, and its
-    // failure state ends the loop, which is what a bad value should do.
-    int32_t n = 0;
+    // A value that is no number fails the stream, which ends the loop.
     std::string word;
     while (words >> word) {
         if (word == "ponder") {
             limits.pondering.store(1, std::memory_order_relaxed);
         } else if (word == "btime") {
-            words >> limits.remainingTime[Black];
+            readField(words, limits.remainingTime[Black]);
         } else if (word == "wtime") {
-            words >> limits.remainingTime[White];
+            readField(words, limits.remainingTime[White]);
         } else if (word == "binc") {
-            words >> limits.increment[Black];
+            readField(words, limits.increment[Black]);
         } else if (word == "winc") {
-            words >> limits.increment[White];
+            readField(words, limits.increment[White]);
         } else if (word == "infinite") {
             limits.infiniteSearch = 1;
         } else if (word == "byoyomi" || word == "movetime") {
-            n = 0;
-            words >> n;
-            limits.moveTime.store(n, std::memory_order_relaxed);
+            limits.moveTime.store(readNumber<int32_t>(words).value_or(0),
+                                  std::memory_order_relaxed);
         } else if (word == "mate") {
-            words >> limits.mateLimit;
+            readCount(words, limits.mateLimit);
         } else if (word == "depth") {
-            words >> limits.depthLimit;
+            readCount(words, limits.depthLimit);
         } else if (word == "nodes") {
-            words >> limits.nodeLimit;
+            readCount(words, limits.nodeLimit);
         } else if (word == "searchmoves") {
-            while (words >> word) cmd.searchMoves.push_back(usiToMoveBody(pos, word));
+            // A word that is no legal move here is left out: a list of only such words is
+            // empty, and every legal move is searched, instead of none.
+            while (words >> word) {
+                const Move m = usiToMoveBody(pos, word);
+                if (m != NoMove) cmd.searchMoves.push_back(m);
+            }
         }
     }
 

@@ -22,14 +22,17 @@ struct GoMargins {
 // What one "go" line asks for.
 struct GoCommand {
     Search::LimitsType limits;
-    std::vector<Move> searchMoves; // may hold NoMove entries for unreadable or illegal text
+    std::vector<Move> searchMoves; // legal moves of the position only; empty: every legal move
 };
 
 // Reads the words of a "go" line (the stream stands after "go") against `pos` and applies the
-// margins. goTime is the steady clock before any word is read. A number that does not read ends
-// the reading (its field stays 0, or the limit of its type when too large). Margins are taken
-// in 64 bits and clamped into 32 bits; a move time that the margin makes negative becomes 1 ms,
-// the smallest budget that still searches, instead of a stop at the first poll.
+// margins. goTime is the steady clock before any word is read. A value that is no number ends
+// the reading (its field stays 0); one too large or too small for its field saturates to the
+// field's range and the reading goes on. A negative depth, node or mate count is no limit, as
+// if its word had not been sent. Words after "searchmoves" that are no legal move here are left
+// out. Margins are taken in 64 bits and clamped into 32 bits; a move time that the margin makes
+// negative becomes 1 ms, the smallest budget that still searches, instead of a stop at the first
+// poll.
 GoCommand parseGo(Position const& pos, std::istringstream& words, GoMargins margins);
 
 // parseGo with the margins of the options "Byoyomi_Margin" and "Inc_Margin", then

@@ -41,8 +41,8 @@ class CommandLoop {
 
     // Runs one command line. Returns false when the loop should end ("quit").
     bool run(std::string const& line);
-    // At the end of the argument pass or of the input: a search that only "stop" or
-    // "ponderhit" can end is stopped, as "quit" would; every search is waited for.
+    // At the end of the argument pass or of the input: when stopUnlimited, a search that only
+    // "stop" or "ponderhit" can end is stopped, as "quit" would; every search is waited for.
     void finish(bool stopUnlimited);
 
   private:
@@ -112,9 +112,9 @@ bool CommandLoop::run(std::string const& line) {
 }
 
 void CommandLoop::finish(bool stopUnlimited) {
-    if (stopUnlimited &&
-        (Search::Limits.infiniteSearch != 0 || Search::Limits.pondering.load() != 0))
-        raiseStop();
+    // The limits were copied before the search began; only the atomic move time and ponder
+    // flag change under it.
+    if (stopUnlimited && Search::Limits.endsOnlyOnStop()) raiseStop();
     Threads.main()->wait_for_search_finished();
 }
 

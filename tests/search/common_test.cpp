@@ -77,6 +77,65 @@ TEST(Limits, StartZeroAndOnlyTheClockMeansTimeControlled) {
     }
 }
 
+TEST(Limits, OnlyPonderInfiniteOrAMateCountAloneEndOnlyOnStop) {
+    struct Row {
+        const char* what;
+        void (*set)(Search::LimitsType&);
+        bool endsOnlyOnStop;
+    };
+    const Row rows[] = {
+        {"nothing: the clock", [](Search::LimitsType&) {}, false},
+        {"remaining time", [](Search::LimitsType& l) { l.remainingTime[Black] = 1000; }, false},
+        {"move time", [](Search::LimitsType& l) { l.moveTime = 1000; }, false},
+        {"depth", [](Search::LimitsType& l) { l.depthLimit = 5; }, false},
+        {"nodes", [](Search::LimitsType& l) { l.nodeLimit = 1000; }, false},
+        {"mate alone", [](Search::LimitsType& l) { l.mateLimit = 3; }, true},
+        {"mate and remaining time",
+         [](Search::LimitsType& l) {
+             l.mateLimit = 3;
+             l.remainingTime[Black] = 1000;
+         },
+         true},
+        {"mate and depth",
+         [](Search::LimitsType& l) {
+             l.mateLimit = 3;
+             l.depthLimit = 2;
+         },
+         false},
+        {"mate and move time",
+         [](Search::LimitsType& l) {
+             l.mateLimit = 3;
+             l.moveTime = 200;
+         },
+         false},
+        {"mate and nodes",
+         [](Search::LimitsType& l) {
+             l.mateLimit = 3;
+             l.nodeLimit = 1000;
+         },
+         false},
+        {"infinite", [](Search::LimitsType& l) { l.infiniteSearch = 1; }, true},
+        {"infinite with a depth",
+         [](Search::LimitsType& l) {
+             l.infiniteSearch = 1;
+             l.depthLimit = 2;
+         },
+         true},
+        {"ponder with a move time",
+         [](Search::LimitsType& l) {
+             l.pondering = 1;
+             l.moveTime = 200;
+         },
+         true},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        Search::LimitsType l;
+        row.set(l);
+        EXPECT_EQ(l.endsOnlyOnStop(), row.endsOnlyOnStop);
+    }
+}
+
 TEST(Limits, CopyTakesEveryFieldIncludingTheAtomicOnes) {
     Search::LimitsType a;
     a.remainingTime[White] = 7;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "board/position.h"
 #include "search/common.h"
@@ -111,6 +112,7 @@ struct GoRow {
 
 constexpr int32_t Max32 = std::numeric_limits<int32_t>::max();
 constexpr int32_t Min32 = std::numeric_limits<int32_t>::min();
+constexpr int64_t Max64 = std::numeric_limits<int64_t>::max();
 
 TEST_F(PositionGoTest, GoWordsGiveTheLimits) {
     const GoRow rows[] = {
@@ -214,7 +216,7 @@ TEST_F(PositionGoTest, GoWordsGiveTheLimits) {
          0,
          0},
         {"flags", "ponder infinite", {0, 0}, {0, 0}, {0, 0}, 0, 0, 0, 0, 1, 1, 0},
-        {"searchmoves takes every later word",
+        {"searchmoves reads every later word as a move",
          "searchmoves 7g7f depth 10",
          {0, 0},
          {0, 0},
@@ -225,7 +227,7 @@ TEST_F(PositionGoTest, GoWordsGiveTheLimits) {
          0,
          0,
          0,
-         3},
+         1},
         {"depth before searchmoves",
          "depth 10 searchmoves 7g7f",
          {0, 0},
@@ -250,13 +252,97 @@ TEST_F(PositionGoTest, GoWordsGiveTheLimits) {
          0,
          0,
          0},
-        {"a number too large reads as the limit and ends the reading",
+        {"a number too large saturates and the reading goes on",
          "depth 99999999999 mate 3",
          {0, 0},
          {0, 0},
          {0, 0},
          0,
          Max32,
+         3,
+         0,
+         0,
+         0,
+         0},
+        {"one past the 32-bit range saturates before a move time",
+         "depth 2147483648 movetime 200",
+         {0, 0},
+         {0, 0},
+         {0, 0},
+         200,
+         Max32,
+         0,
+         0,
+         0,
+         0,
+         0},
+        {"a node count past 64 bits saturates before a move time",
+         "nodes 99999999999999999999 movetime 200",
+         {0, 0},
+         {0, 0},
+         {0, 0},
+         200,
+         0,
+         0,
+         Max64,
+         0,
+         0,
+         0},
+        {"times past the range saturate at either end",
+         "btime 99999999999 wtime -99999999999 binc 4294967296 winc 5 byoyomi 200",
+         {0, 0},
+         {Max32, Min32},
+         {Max32, 5},
+         200,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0},
+        {"a negative depth, node or mate count is no limit",
+         "depth -1 nodes -1 mate -1",
+         {0, 0},
+         {0, 0},
+         {0, 0},
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0},
+        {"a negative count leaves the one sent before it",
+         "depth 5 depth -1 nodes 7 nodes -99999999999999999999 mate 3 mate -2147483649",
+         {0, 0},
+         {0, 0},
+         {0, 0},
+         0,
+         5,
+         3,
+         7,
+         0,
+         0,
+         0},
+        {"digits end a number; the rest is the next word",
+         "movetime 200ms depth +4",
+         {0, 0},
+         {0, 0},
+         {0, 0},
+         200,
+         4,
+         0,
+         0,
+         0,
+         0,
+         0},
+        {"a sign without digits ends the reading",
+         "depth - movetime 200",
+         {0, 0},
+         {0, 0},
+         {0, 0},
+         0,
+         0,
          0,
          0,
          0,
@@ -310,14 +396,38 @@ TEST_F(PositionGoTest, GoWordsGiveTheLimits) {
     }
 }
 
-TEST_F(PositionGoTest, SearchMovesKeepUnreadableAndIllegalEntriesAsNoMove) {
-    Position pos;
-    ASSERT_TRUE(pos.set(Start, nullptr));
-    std::istringstream words("searchmoves 7g7f 7g7e 2h2a+ P*5e zz 2g2f");
-    const GoCommand cmd = parseGo(pos, words, {});
-    ASSERT_EQ(cmd.searchMoves.size(), 6u);
-    const char* expected[] = {"7g7f", "None", "None", "None", "None", "2g2f"};
-    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(cmd.searchMoves[i].toUSI(), expected[i]);
+TEST_F(PositionGoTest, SearchMovesKeepOnlyTheLegalMovesInTheirOrder) {
+    struct Row {
+        const char* what;
+        const char* sfen;
+        const char* words;
+        std::vector<std::string> moves;
+    };
+    const Row rows[] = {
+        {"unreadable and illegal words are dropped",
+         Start.c_str(),
+         "searchmoves 7g7f 7g7e 2h2a+ P*5e zz 2g2f",
+         {"7g7f", "2g2f"}},
+        // Black's move, sent again with White to move: nothing is left, so every move counts.
+        {"no legal word leaves an empty list",
+         "lnsgkgsnl/1r5b1/ppppppppp/9/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL w - 1",
+         "depth 3 searchmoves 7g7f",
+         {}},
+        {"a legal word after an illegal one stays",
+         "lnsgkgsnl/1r5b1/ppppppppp/9/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL w - 1",
+         "searchmoves 7g7f 3c3d",
+         {"3c3d"}},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.what);
+        Position pos;
+        ASSERT_TRUE(pos.set(row.sfen, nullptr));
+        std::istringstream words(row.words);
+        const GoCommand cmd = parseGo(pos, words, {});
+        std::vector<std::string> got;
+        for (Move m : cmd.searchMoves) got.push_back(m.toUSI());
+        EXPECT_EQ(got, row.moves);
+    }
 }
 
 TEST_F(PositionGoTest, GoTimeIsTakenBeforeTheWordsAreRead) {

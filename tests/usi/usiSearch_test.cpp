@@ -1,8 +1,10 @@
 // Searches through a pipe that need no race: the margins seen in the time management's lines,
-// the lengthening of a ponder move time at the ponderhit, one-shot searches, and "bench" on a
-// small file of its own. Every read has a timeout.
+// the lengthening of a ponder move time at the ponderhit, one-shot searches, counts that do not
+// fit their fields, searchmoves lists with words that are no move, and "bench" on a small file
+// of its own. Every read has a timeout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -168,23 +170,131 @@ TEST(UsiSearch, MalformedCommandsLeaveALegalAnswer) {
 TEST(UsiSearch, OneShotSearchesAnswerAndEnd) {
     struct Row {
         std::vector<std::string> arguments;
-        const char* sfen;
+        int searchedTo; // a depth the search must show before its answer; 0: no claim
     };
     const Row rows[] = {
-        {{"go", "depth", "1"}, StartSfen},
-        {{"go", "btime", "0", "wtime", "0", "byoyomi", "10"}, StartSfen},
+        {{"go", "depth", "3"}, 3},
+        {{"go", "btime", "0", "wtime", "0", "byoyomi", "10"}, 1},
         // No input can bring a "stop": the end of the argument pass stops them.
-        {{"go", "infinite"}, StartSfen},
-        {{"go", "ponder"}, StartSfen},
+        {{"go", "infinite"}, 0},
+        {{"go", "ponder"}, 0},
+        {{"go", "mate", "3"}, 0},
+        {{"go", "ponder", "mate", "3", "depth", "2"}, 0},
+        // Searches with a limit of their own are left to reach it.
+        {{"go", "mate", "3", "depth", "2"}, 2},
+        {{"go", "mate", "3", "nodes", "20000"}, 1},
     };
     for (auto const& row : rows) {
-        SCOPED_TRACE(row.arguments[1]);
+        std::string text;
+        for (auto const& a : row.arguments) text += a + " ";
+        SCOPED_TRACE(text);
         EngineProcess e(EnginePath, row.arguments);
-        const auto move = usi_search::nextBestmove(e);
-        ASSERT_TRUE(move);
-        EXPECT_EQ(judge(Board::fromSfen(row.sfen), *move), "");
+        auto lines = e.readUntilPrefix("bestmove ");
+        ASSERT_TRUE(lines) << "no bestmove; the program still searches";
+        EXPECT_EQ(judge(Board::fromSfen(StartSfen), usi_search::bestmoveText(lines->back())), "");
+        if (row.searchedTo > 0) {
+            const std::string depth = "info depth " + std::to_string(row.searchedTo) + " ";
+            EXPECT_TRUE(std::any_of(lines->begin(), lines->end(),
+                                    [&](std::string const& l) { return l.rfind(depth, 0) == 0; }))
+                << "no line of depth " << row.searchedTo;
+        }
+        EXPECT_EQ(e.readToEnd(), "");
         EXPECT_EQ(e.waitExit(), 0);
     }
+}
+
+// Counts the engine cannot use as sent still give a searched answer, without "stop": a
+// negative depth, node or mate count is no limit, and a value too large for its field
+// saturates without losing the words after it. Here the only good move takes the loose rook;
+// the first move generated, which an unsearched answer would give, is 1g1f.
+TEST(UsiSearch, NegativeAndOversizedCountsStillGiveASearchedAnswer) {
+    const char* const LooseRook = "position sfen 4k4/9/9/9/9/9/8P/5r3/4K4 b - 1";
+    const char* const rows[] = {
+        "go depth -1",
+        "go nodes -1",
+        "go mate -1",
+        "go depth -2147483649 nodes -5 mate -7",
+        "go depth 2147483648 movetime 200",
+        "go nodes 99999999999999999999 movetime 200",
+        "go mate 99999999999 movetime 200",
+    };
+    EngineProcess e(EnginePath);
+    ASSERT_TRUE(engine_process::startSession(e, usi_search::smallEngine()));
+    for (const char* go : rows) {
+        SCOPED_TRACE(go);
+        ASSERT_TRUE(e.send(LooseRook));
+        ASSERT_TRUE(e.send(go));
+        auto move = usi_search::nextBestmove(e);
+        if (!move) {
+            ADD_FAILURE() << "no answer without stop";
+            ASSERT_TRUE(e.send("stop"));
+            move = usi_search::nextBestmove(e);
+            ASSERT_TRUE(move);
+        }
+        EXPECT_EQ(*move, "5i4h");
+    }
+    EXPECT_EQ(usi_search::bestmovesBeforeReadyok(e), 0);
+    ASSERT_TRUE(e.send("quit"));
+    EXPECT_EQ(e.waitExit(), 0);
+}
+
+// A clock value too large for 32 bits counts as the largest one, and the words after it still
+// count: the same time lines as that largest value sent.
+TEST(UsiSearch, OversizedClockValuesSaturateAndTheWordsAfterThemCount) {
+    EngineProcess e(EnginePath);
+    ASSERT_TRUE(engine_process::startSession(e, usi_search::smallEngine()));
+    const std::pair<const char*, const char*> rows[] = {
+        {"go btime 99999999999 wtime 0 byoyomi 200", "go btime 2147483647 wtime 0 byoyomi 200"},
+        {"go wtime 99999999999 btime 1000 byoyomi 200",
+         "go wtime 2147483647 btime 1000 byoyomi 200"},
+        {"go binc 99999999999 btime 60000 wtime 60000",
+         "go binc 2147483647 btime 60000 wtime 60000"},
+        {"go btime -99999999999 wtime 0 byoyomi 200", "go btime -2147483648 wtime 0 byoyomi 200"},
+    };
+    for (auto const& [sent, same] : rows) {
+        SCOPED_TRACE(sent);
+        const auto lines = timeLines(e, "position startpos", sent);
+        EXPECT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines, timeLines(e, "position startpos", same));
+    }
+    EXPECT_EQ(usi_search::bestmovesBeforeReadyok(e), 0);
+    ASSERT_TRUE(e.send("quit"));
+    EXPECT_EQ(e.waitExit(), 0);
+}
+
+// Words of a searchmoves list that are no legal move here are left out; when none is left,
+// every legal move is searched.
+TEST(UsiSearch, SearchmovesKeepsOnlyTheLegalMoves) {
+    struct Row {
+        const char* position;
+        const char* go;
+        const char* sfen;     // the position, for judging the answer
+        const char* expected; // the only move the list allows, or null for any legal move
+    };
+    const Row rows[] = {
+        {"position startpos moves 7g7f", "go depth 3 searchmoves 7g7f", AfterOneSfen, nullptr},
+        {"position startpos moves 7g7f", "go depth 3 searchmoves 7g7f zz 3c3d", AfterOneSfen,
+         "3c3d"},
+        {"position startpos", "go depth 3 searchmoves 3c3d 2g2f", StartSfen, "2g2f"},
+        {"position startpos", "go depth 2 searchmoves 2g2f+ depth 5", StartSfen, nullptr},
+    };
+    EngineProcess e(EnginePath);
+    ASSERT_TRUE(engine_process::startSession(e, usi_search::smallEngine()));
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.go);
+        ASSERT_TRUE(e.send(row.position));
+        ASSERT_TRUE(e.send(row.go));
+        const auto move = usi_search::nextBestmove(e);
+        ASSERT_TRUE(move);
+        EXPECT_NE(*move, "resign");
+        EXPECT_EQ(judge(Board::fromSfen(row.sfen), *move), "");
+        if (row.expected) {
+            EXPECT_EQ(*move, row.expected);
+        }
+    }
+    EXPECT_EQ(usi_search::bestmovesBeforeReadyok(e), 0);
+    ASSERT_TRUE(e.send("quit"));
+    EXPECT_EQ(e.waitExit(), 0);
 }
 
 TEST(UsiSearch, BenchSearchesEachLineOfItsFileInTurn) {
