@@ -363,6 +363,33 @@ TEST_F(MainThreadTest, NodesAsTimeChargesAnAnswerWithoutSearchOnlyItsIncrement) 
     search_run::initEngine(1);
 }
 
+TEST_F(MainThreadTest, NodesAsTimeBudgetNeverGoesBelowZero) {
+    setOption("nodestime", "10");
+    struct Case {
+        char const* what;
+        int64_t budgetBefore;
+        bool overspends;
+    };
+    Case cases[] = {
+        {"a search that overspends leaves nothing", 20, true},
+        {"one within the budget leaves the rest and the increment", 1000000000, false},
+    };
+    for (Case const& c : cases) {
+        Time.nodeBudget = c.budgetBefore;
+        Search::LimitsType limits = freshLimits();
+        limits.remainingTime[Black] = limits.remainingTime[White] = 60000;
+        limits.increment[Black] = limits.increment[White] = 3;
+        limits.depthLimit = 3;
+        std::vector<std::string> lines = runSearch(start, limits);
+        ASSERT_EQ(lines.back().rfind("bestmove ", 0), 0u) << c.what;
+        int64_t const nodes = static_cast<int64_t>(Threads.nodes_searched());
+        ASSERT_GT(nodes, 50) << c.what; // more than the budget and the increment
+        EXPECT_EQ(Time.nodeBudget, c.overspends ? 0 : c.budgetBefore + 30 - nodes) << c.what;
+    }
+    setOption("nodestime", "0");
+    Time.nodeBudget = 0;
+}
+
 TEST_F(MainThreadTest, PonderMoveOnlyWhenTheTableHoldsALegalOne) {
     Move first = legalMove(start, "7g7f");
     Position after = start;
