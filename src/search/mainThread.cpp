@@ -143,10 +143,12 @@ void MainThread::search() {
     }
 
     // Without a search the helpers' counters still hold an earlier search's nodes: this
-    // answer used none.
+    // answer used none. A search that overspent leaves nothing, never a debt.
     if (Limits.nodesPerMs != 0)
-        Time.nodeBudget +=
-            Limits.increment[us] - (searched ? static_cast<int64_t>(Threads.nodes_searched()) : 0);
+        Time.nodeBudget =
+            std::max<int64_t>(Time.nodeBudget + Limits.increment[us] -
+                                  (searched ? static_cast<int64_t>(Threads.nodes_searched()) : 0),
+                              0);
 
     waitForStopWhilePondering(*this);
 

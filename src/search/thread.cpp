@@ -57,8 +57,14 @@ void Thread::idle_loop() {
 
 void Thread::start_searching(bool resume) {
     std::lock_guard<WinMutex> lock(sleepMutex);
-    if (!resume) isSearching = true;
-    wakeCondition.notify_one();
+    if (!resume) {
+        isSearching = true;
+        wakeCondition.notify_one();
+        return;
+    }
+    // The thread may wait for a stop while the command loop waits for its search to end, on the
+    // same condition: a single notification could reach the loop and leave the thread asleep.
+    wakeCondition.notify_all();
 }
 
 void Thread::wait_for_search_finished() {

@@ -50,7 +50,8 @@ class Thread {
 
     // Body of the system thread.
     void idle_loop();
-    // Wakes the thread; unless resume, first marks a search requested.
+    // Wakes the thread; unless resume, first marks a search requested. A resume wakes every
+    // waiter of the condition, so that a thread waiting for a stop is not passed over.
     void start_searching(bool resume);
     // Blocks until the thread has no search.
     void wait_for_search_finished();

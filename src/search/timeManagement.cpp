@@ -33,6 +33,7 @@ double moveImportance(int ply) {
 
 TimeBudget computeTimeBudget(int32_t remaining, int32_t increment, int32_t movesLeft,
                              int32_t moveTime, int ply, TimeOptions const& opt) {
+    remaining = std::max(remaining, 0); // an overdrawn clock has no time left, not less
     int32_t optimum = std::max(remaining, opt.minThink);
     int32_t maximum = optimum;
     int const horizon = movesLeft == 0 ? MoveHorizon : std::min(movesLeft, MoveHorizon);
@@ -84,6 +85,8 @@ void TimeManagement::init(Search::LimitsType& limits, Color us, int ply) {
 }
 
 void TimeManagement::init(Search::LimitsType& limits, Color us, int ply, TimeOptions const& opt) {
+    // Below zero is no time left: the byoyomi, if any, then bounds the search by itself.
+    limits.remainingTime[us] = std::max(limits.remainingTime[us], 0);
     if (opt.nodesTime != 0) {
         if (nodeBudget == 0) nodeBudget = int64_t{limits.remainingTime[us]} * opt.nodesTime;
         limits.remainingTime[us] = clampTo32(nodeBudget);
@@ -130,10 +133,15 @@ void checkTime() {
         stop = elapsed >= int64_t{Time.maximumMs} - 9;
     } else {
         int32_t const moveTime = limits.moveTime.load(std::memory_order_relaxed);
-        if (moveTime != 0)
-            stop = elapsed >= moveTime;
+        // Whichever of the two limits comes first stops the search.
+        if (moveTime != 0 && elapsed >= moveTime)
+            stop = true;
         else if (limits.nodeLimit != 0)
             stop = Threads.nodes_searched() >= static_cast<uint64_t>(limits.nodeLimit);
     }
-    if (stop) Search::Signals.stopNow.store(true);
+    // An infinite search that has reached its depth limit waits on the main thread for stopNow:
+    // a stop raised here, often on a helper, must wake it as "stop" does, or it waits for a
+    // command that may never come ("isready" itself waits for such a search to end).
+    if (stop && !Search::Signals.stopNow.exchange(true) && !Threads.empty())
+        Threads.main()->start_searching(true);
 }

@@ -32,16 +32,16 @@ struct TimeBudget {
 // The importance of the move at game ply p: near 1 early in the game, falling after ply 58.
 double moveImportance(int ply);
 
-// The two budgets for a remaining time, increment, moves to go (0: plan for 50), move time
-// (0: none) and game ply. A pure function of its arguments.
+// The two budgets for a remaining time (below zero counts as zero), increment, moves to go (0:
+// plan for 50), move time (0: none) and game ply. A pure function of its arguments.
 TimeBudget computeTimeBudget(int32_t remaining, int32_t increment, int32_t movesLeft,
                              int32_t moveTime, int ply, TimeOptions const& opt);
 
 class TimeManagement {
   public:
-    // Sets the budgets for a search of `us` at game ply `ply`, adjusts the limits (nodes-as-time
-    // units; a move time given with remaining time folds into the budgets and is cleared) and
-    // prints the two "info string" lines.
+    // Sets the budgets for a search of `us` at game ply `ply`, adjusts the limits (a remaining
+    // time below zero becomes zero; nodes-as-time units; a move time given with remaining time
+    // folds into the budgets and is cleared) and prints the two "info string" lines.
     void init(Search::LimitsType& limits, Color us, int ply);
     void init(Search::LimitsType& limits, Color us, int ply, TimeOptions const& opt);
 
@@ -49,8 +49,10 @@ class TimeManagement {
     // nodes searched by all threads (so that a search past 2^31 nodes still stops).
     int64_t elapsedMs() const;
 
-    int64_t nodeBudget = 0; // nodes-as-time only: what is left of the game's budget; 0 unset
-    int64_t startMs = 0;    // steady-clock ms at which "go" was read
+    // Nodes-as-time only: what is left of the game's budget, never below zero; 0 is unset, so a
+    // spent budget is taken afresh from the next search's remaining time.
+    int64_t nodeBudget = 0;
+    int64_t startMs = 0; // steady-clock ms at which "go" was read
     int32_t optimumMs = 0;
     int32_t maximumMs = 0;
 };
@@ -61,6 +63,6 @@ extern TimeManagement Time;
 int64_t steadyNowMs();
 
 // Called by a search thread when its poll countdown runs out: raises Search::Signals.stopNow
-// when the maximum time (less 9), the move time or the node limit is reached; never while
-// pondering.
+// when the maximum time (less 9), the move time or the node limit is reached, whichever comes
+// first; never while pondering. Raising it also wakes a main thread that waits for it.
 void checkTime();

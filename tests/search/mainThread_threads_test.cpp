@@ -214,6 +214,29 @@ TEST_F(MainThreadTest, PonderingAndInfiniteAnswersWaitForStop) {
     }
 }
 
+TEST_F(MainThreadTest, AStopFromAPollWakesAnInfiniteSearchWaitingForIt) {
+    // "go infinite depth 1 nodes 1": the main thread completes depth 1 before any poll may stop
+    // it, then waits for stopNow. A helper still searching then polls and reaches the node
+    // limit; this thread's checkTime stands for that helper's.
+    for (int round = 0; round < 20; ++round) {
+        Search::LimitsType limits = freshLimits();
+        limits.infiniteSearch = 1;
+        limits.depthLimit = 1;
+        limits.nodeLimit = 1;
+        search_run::StdoutCapture capture;
+        Threads.startThinking(start, limits, {});
+        search_run::waitUntil([] { return Search::Signals.stopAtPonderhit.load(); },
+                              "the search asking to stop at the ponder hit");
+        ASSERT_FALSE(Search::Signals.stopNow.load());
+        checkTime();
+        ASSERT_TRUE(Search::Signals.stopNow.load());
+        search_run::waitForSearch(std::chrono::seconds(20));
+        std::vector<std::string> lines = capture.lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().rfind("bestmove ", 0), 0u) << round;
+    }
+}
+
 TEST_F(MainThreadTest, PonderhitRacingTheEndOfTheSearchNeverHangs) {
     // The command loop's "ponderhit" at every moment of the search's end: before it asks to
     // stop at the ponder hit, while it asks, and while it waits.
@@ -361,6 +384,33 @@ TEST_F(MainThreadTest, NodesAsTimeChargesAnAnswerWithoutSearchOnlyItsIncrement) 
     setOption("nodestime", "0");
     Time.nodeBudget = 0;
     search_run::initEngine(1);
+}
+
+TEST_F(MainThreadTest, NodesAsTimeBudgetNeverGoesBelowZero) {
+    setOption("nodestime", "10");
+    struct Case {
+        char const* what;
+        int64_t budgetBefore;
+        bool overspends;
+    };
+    Case cases[] = {
+        {"a search that overspends leaves nothing", 20, true},
+        {"one within the budget leaves the rest and the increment", 1000000000, false},
+    };
+    for (Case const& c : cases) {
+        Time.nodeBudget = c.budgetBefore;
+        Search::LimitsType limits = freshLimits();
+        limits.remainingTime[Black] = limits.remainingTime[White] = 60000;
+        limits.increment[Black] = limits.increment[White] = 3;
+        limits.depthLimit = 3;
+        std::vector<std::string> lines = runSearch(start, limits);
+        ASSERT_EQ(lines.back().rfind("bestmove ", 0), 0u) << c.what;
+        int64_t const nodes = static_cast<int64_t>(Threads.nodes_searched());
+        ASSERT_GT(nodes, 50) << c.what; // more than the budget and the increment
+        EXPECT_EQ(Time.nodeBudget, c.overspends ? 0 : c.budgetBefore + 30 - nodes) << c.what;
+    }
+    setOption("nodestime", "0");
+    Time.nodeBudget = 0;
 }
 
 TEST_F(MainThreadTest, PonderMoveOnlyWhenTheTableHoldsALegalOne) {

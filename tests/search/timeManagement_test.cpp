@@ -16,6 +16,10 @@
 #include "search/common.h"
 #include "search/thread.h"
 #include "search/timeManagement.h"
+#include "support/bookFiles.h"
+#include "support/positionCheck.h"
+#include "support/searchRun.h"
+#include "support/testPositions.h"
 #include "usi/options.h"
 
 namespace {
@@ -93,6 +97,11 @@ TEST(TimeBudget, HandWorkedCases) {
         {Max32, 0, Max32, 0, Defaults, Max32, Max32, "budget + move time"},
         {60000, 0, 0, 0, options(Max32, 89, 30, false), Max32, Max32, "minimum + share"},
         {60000, 0, 0, 0, options(Max32, 89, 30, true), Max32, Max32, "optimum + a quarter"},
+        // Time below zero counts as none: the byoyomi is the budget, or else the minimum.
+        {-5000, 0, 1000, 0, Defaults, 1000, 1000, "overdrawn clock with a byoyomi"},
+        {-1, 0, 9000, 0, Defaults, 9000, 9000, "one millisecond overdrawn"},
+        {-5000, 0, 0, 0, Defaults, 10, 10, "overdrawn clock alone"},
+        {std::numeric_limits<int32_t>::min(), 0, 1000, 0, Defaults, 1000, 1000, "the lowest"},
     };
     for (Case const& c : cases) {
         TimeBudget const b =
@@ -126,6 +135,22 @@ TEST(TimeBudget, MatchesTheRuleOverAGridOfClockStates) {
                             ++cases;
                         }
     EXPECT_EQ(cases, 7 * 3 * 3 * 4 * 2 * 3);
+}
+
+TEST(TimeBudget, TimeBelowZeroGivesTheBudgetsOfNone) {
+    int32_t const negatives[] = {-1, -90, -5000, -7200000, std::numeric_limits<int32_t>::min()};
+    int32_t const increments[] = {0, 5000, Max32 / 2};
+    int32_t const moveTimes[] = {0, 500, 9000, Max32};
+    for (int32_t r : negatives)
+        for (int32_t inc : increments)
+            for (int32_t mt : moveTimes)
+                for (int ply : {0, 80}) {
+                    TimeBudget const want = reference(0, inc, ply, mt, Defaults);
+                    TimeBudget const got = computeTimeBudget(r, inc, 0, mt, ply, Defaults);
+                    EXPECT_EQ(got.optimumMs, want.optimumMs) << r << " " << inc << " mt " << mt;
+                    EXPECT_EQ(got.maximumMs, want.maximumMs) << r << " " << inc << " mt " << mt;
+                    EXPECT_GE(got.optimumMs, 0);
+                }
 }
 
 TEST(TimeBudget, MovesToGoShortenTheHorizon) {
@@ -204,6 +229,45 @@ TEST(TimeInit, NodesAsTimeCountsTheBudgetInNodesWithoutWrapping) {
     Time.nodeBudget = 0;
 }
 
+TEST(TimeInit, AnOverdrawnClockLeavesTheByoyomiToBoundTheSearch) {
+    for (Color us : {Black, White}) {
+        Search::LimitsType limits;
+        limits.remainingTime[us] = -5000;
+        limits.remainingTime[opposite(us)] = -5000;
+        limits.moveTime = 1000;
+        EXPECT_EQ(runInit(limits, us, 0, Defaults), lines(1000, 1000));
+        EXPECT_EQ(limits.remainingTime[us], 0);
+        // No time left: the move time stays and stops the search by itself.
+        EXPECT_EQ(limits.moveTime.load(), 1000);
+    }
+}
+
+TEST(TimeInit, NodesAsTimeNeverStartsFromABudgetBelowZero) {
+    TimeOptions o = Defaults;
+    o.nodesTime = 1000;
+    struct Case {
+        int64_t budgetBefore;
+        int32_t remaining;
+        int64_t budgetAfter;
+        char const* what;
+    } const cases[] = {
+        {0, -5000, 0, "an overdrawn clock sets no budget"},
+        {5000000, -5000, 5000000, "the game's budget is kept"},
+    };
+    for (Case const& c : cases) {
+        Time.nodeBudget = c.budgetBefore;
+        Search::LimitsType limits;
+        limits.remainingTime[Black] = c.remaining;
+        limits.moveTime = 1000;
+        std::string const out = runInit(limits, Black, 0, o);
+        EXPECT_EQ(Time.nodeBudget, c.budgetAfter) << c.what;
+        EXPECT_EQ(limits.remainingTime[Black], c.budgetAfter) << c.what;
+        TimeBudget const want = reference(c.budgetAfter, 0, 0, 1000, o);
+        EXPECT_EQ(out, lines(want.optimumMs, want.maximumMs)) << c.what;
+    }
+    Time.nodeBudget = 0;
+}
+
 TEST(TimeInit, ReadsTheFiveOptions) {
     if (Options.empty()) USI::init(Options);
     TimeOptions const fresh = TimeOptions::fromOptions();
@@ -233,7 +297,8 @@ TEST(TimeInit, ReadsTheFiveOptions) {
     EXPECT_FALSE(TimeOptions::fromOptions().ponder);
 }
 
-// --- checkTime: which limit stops the search. The pool is empty here, so no node is counted.
+// --- checkTime: which limit stops the search. The pool holds the main thread alone; its root
+// position counts the nodes the pool has "searched".
 
 struct PollCase {
     int64_t elapsedMs; // of the clock
@@ -243,25 +308,46 @@ struct PollCase {
     int32_t depthLimit;
     bool pondering;
     int32_t nodesPerMs;
+    int nodesSearched;
     bool stops;
     char const* what;
 };
 
+// The main thread's root counts exactly `nodes` nodes.
+void countNodes(int nodes) {
+    Position& root = Threads.main()->rootPosition;
+    root = position_check::fromSFEN(test_positions::Start); // the count restarts at 0
+    Move const m = book_files::legalMove(root, "7g7f");
+    for (int i = 0; i < nodes; ++i) {
+        StateInfo st;
+        root.doMove(m, st);
+        root.undoMove(m);
+    }
+}
+
 TEST(CheckTime, StopsAtTheLimitThatGovernsTheSearch) {
-    ASSERT_EQ(Threads.nodes_searched(), 0u);
+    search_run::initEngine(1);
     PollCase const cases[] = {
-        {1000, 1009, 0, 0, 0, false, 0, true, "time-controlled: maximum - 9 reached"},
-        {1000, 100000, 0, 0, 0, false, 0, false, "time-controlled: before the maximum"},
-        {0, 9, 0, 0, 0, false, 0, true, "a maximum of 9 stops at the first poll"},
-        {5000, 1000, 0, 0, 0, true, 0, false, "never while pondering"},
-        {1500, 100, 1000, 0, 0, false, 0, true, "move time reached"},
-        {500, 100, 100000, 0, 0, false, 0, false, "move time ahead (the maximum is not used)"},
-        {5000, 100, 0, 1, 0, false, 0, false, "node limit: no node searched yet"},
-        {5000, 100, 0, 0, 5, false, 0, false, "a depth limit alone never stops"},
-        {100000, 100, 0, 0, 0, false, 1, false, "nodes as time: elapsed is the node count 0"},
-        {100000, 5, 0, 0, 0, false, 1, true, "nodes as time: 0 >= 5 - 9"},
+        {1000, 1009, 0, 0, 0, false, 0, 0, true, "time-controlled: maximum - 9 reached"},
+        {1000, 100000, 0, 0, 0, false, 0, 0, false, "time-controlled: before the maximum"},
+        {0, 9, 0, 0, 0, false, 0, 0, true, "a maximum of 9 stops at the first poll"},
+        {5000, 1000, 0, 0, 0, true, 0, 0, false, "never while pondering"},
+        {1500, 100, 1000, 0, 0, false, 0, 0, true, "move time reached"},
+        {500, 100, 100000, 0, 0, false, 0, 0, false, "move time ahead (the maximum is not used)"},
+        {5000, 100, 0, 1, 0, false, 0, 0, false, "node limit: no node searched yet"},
+        {5000, 100, 0, 0, 5, false, 0, 0, false, "a depth limit alone never stops"},
+        {100000, 100, 0, 0, 0, false, 1, 0, false, "nodes as time: elapsed is the node count 0"},
+        {100000, 5, 0, 0, 0, false, 1, 0, true, "nodes as time: 0 >= 5 - 9"},
+        {0, 100, 0, 300, 0, false, 0, 300, true, "node limit reached"},
+        {0, 100, 0, 301, 0, false, 0, 300, false, "node limit one node ahead"},
+        {500, 100, 100000, 300, 0, false, 0, 300, true, "node limit reached, move time ahead"},
+        {500, 100, 100000, 301, 0, false, 0, 300, false, "both limits ahead"},
+        {1500, 100, 1000, 301, 0, false, 0, 300, true, "move time reached, node limit ahead"},
+        {5000, 100, 0, 300, 0, true, 0, 300, false, "node limit reached while pondering"},
     };
     for (PollCase const& c : cases) {
+        countNodes(c.nodesSearched);
+        ASSERT_EQ(Threads.nodes_searched(), static_cast<uint64_t>(c.nodesSearched)) << c.what;
         Search::Signals.stopNow = false;
         Search::LimitsType limits;
         limits.moveTime = c.moveTime;
@@ -275,6 +361,7 @@ TEST(CheckTime, StopsAtTheLimitThatGovernsTheSearch) {
         checkTime();
         EXPECT_EQ(Search::Signals.stopNow.load(), c.stops) << c.what;
     }
+    countNodes(0);
     Search::Signals.stopNow = false;
     Search::Limits = Search::LimitsType();
 }
