@@ -242,6 +242,27 @@ TEST(TimeInit, AnOverdrawnClockLeavesTheByoyomiToBoundTheSearch) {
     }
 }
 
+TEST(TimeInit, AMoveTimeOutsideTimeControlIsKeptBesideTheClock) {
+    // Under these limits the budgets are never read; the move time is what ends the search.
+    struct Case {
+        void (*set)(Search::LimitsType&);
+        char const* what;
+    } const cases[] = {
+        {[](Search::LimitsType& l) { l.depthLimit = 10; }, "depth"},
+        {[](Search::LimitsType& l) { l.mateLimit = 3; }, "mate"},
+        {[](Search::LimitsType& l) { l.nodeLimit = 100000; }, "nodes"},
+        {[](Search::LimitsType& l) { l.infiniteSearch = 1; }, "infinite"},
+    };
+    for (Case const& c : cases) {
+        Search::LimitsType limits;
+        limits.remainingTime[Black] = 60000;
+        limits.moveTime = 1000;
+        c.set(limits);
+        runInit(limits, Black, 0, Defaults);
+        EXPECT_EQ(limits.moveTime.load(), 1000) << c.what;
+    }
+}
+
 TEST(TimeInit, NodesAsTimeNeverStartsFromABudgetBelowZero) {
     TimeOptions o = Defaults;
     o.nodesTime = 1000;

@@ -92,4 +92,30 @@ TEST(SearchLimits, AClockBelowZeroLeavesTheByoyomiAsTheBudget) {
     EXPECT_EQ(e.waitExit(), 0);
 }
 
+TEST(SearchLimits, AByoyomiBesideTheClockStillEndsASearchOutOfTimeControl) {
+    // A mate or node count keeps the search out of time control; the byoyomi must still end it.
+    const char* const searches[] = {"go btime 1000 wtime 1000 byoyomi 300 mate 3",
+                                    "go btime 60000 wtime 60000 byoyomi 300 nodes 2000000000"};
+    EngineProcess e(EnginePath);
+    ASSERT_TRUE(engine_process::startSession(e, usi_search::smallEngine()));
+    for (const char* go : searches) {
+        SCOPED_TRACE(go);
+        ASSERT_TRUE(e.send("position startpos"));
+        ASSERT_TRUE(e.send(go));
+        auto lines = e.readUntilPrefix("bestmove "); // no "stop" is sent
+        ASSERT_TRUE(lines) << "no bestmove without stop";
+        EXPECT_EQ(judge(Board::fromSfen(StartSfen), usi_search::bestmoveText(lines->back())), "");
+    }
+    ASSERT_TRUE(e.send("quit"));
+    EXPECT_EQ(e.waitExit(), 0);
+
+    // Given as arguments, the same search ends and so does the program.
+    EngineProcess oneShot(EnginePath,
+                          {"go", "btime", "1000", "wtime", "1000", "byoyomi", "300", "mate", "3"});
+    auto out = oneShot.readToEnd();
+    ASSERT_TRUE(out) << "the program did not end";
+    EXPECT_NE(out->find("\nbestmove "), std::string::npos);
+    EXPECT_EQ(oneShot.waitExit(), 0);
+}
+
 } // namespace
