@@ -1,6 +1,7 @@
 #include "evaluate/evalTables.h"
 
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +36,16 @@ void setProblem(std::string* problem, std::string text) {
     if (problem) *problem = std::move(text);
 }
 
+// Empty when `dir` is a directory (or a link to one), else what is wrong with it.
+std::string checkDirectory(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::file_status const status = fs::status(dir, ec);
+    if (!fs::exists(status)) return "directory " + dir + " does not exist";
+    if (!fs::is_directory(status)) return dir + " is not a directory";
+    return {};
+}
+
 // Empty when the file can be loaded, else what is wrong with it.
 std::string checkFile(const std::string& path, std::uintmax_t size) {
     namespace fs = std::filesystem;
@@ -59,6 +70,12 @@ std::string Evaluater::directoryPrefix(const std::string& dir) {
 
 bool Evaluater::readSynthesized(const std::string& dir, std::string* problem) {
     std::string const prefix = directoryPrefix(dir);
+    // A missing directory is named as such, not by the first file name under it.
+    std::string const wrongDir = checkDirectory(dir.empty() ? std::string(".") : dir);
+    if (!wrongDir.empty()) {
+        setProblem(problem, "evaluation files not loaded: " + wrongDir);
+        return false;
+    }
     std::ifstream files[3];
     for (int t = 0; t < 3; ++t) {
         std::string const path = prefix + TableFiles[t].name;
@@ -67,9 +84,13 @@ bool Evaluater::readSynthesized(const std::string& dir, std::string* problem) {
             setProblem(problem, "evaluation files not loaded: " + wrong);
             return false;
         }
+        errno = 0;
         files[t].open(path, std::ios::binary);
         if (!files[t]) {
-            setProblem(problem, "evaluation files not loaded: " + path + " cannot be opened");
+            int const error = errno;
+            std::string reason = path + " cannot be opened";
+            if (error != 0) reason += ": " + std::generic_category().message(error);
+            setProblem(problem, "evaluation files not loaded: " + reason);
             return false;
         }
     }
