@@ -41,6 +41,7 @@ std::string checkDirectory(const std::string& dir) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::file_status const status = fs::status(dir, ec);
+    if (status.type() == fs::file_type::none) return dir + " cannot be examined: " + ec.message();
     if (!fs::exists(status)) return "directory " + dir + " does not exist";
     if (!fs::is_directory(status)) return dir + " is not a directory";
     return {};
@@ -51,6 +52,9 @@ std::string checkFile(const std::string& path, std::uintmax_t size) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::file_status const status = fs::status(path, ec);
+    // Not "does not exist" when the question could not be asked (a directory without search
+    // permission).
+    if (status.type() == fs::file_type::none) return path + " cannot be examined: " + ec.message();
     if (!fs::exists(status)) return path + " does not exist";
     if (!fs::is_regular_file(status)) return path + " is not a regular file";
     std::uintmax_t const actual = fs::file_size(path, ec);
