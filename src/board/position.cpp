@@ -81,21 +81,30 @@ bool Position::readSFEN(std::string const& sfen) {
         if (i < n) ++i;
     };
 
-    // Board, from file 9 rank a towards file 1, rank by rank. Wide enough that no run of digits
-    // can wrap it back onto the board.
+    // Board, from file 9 rank a towards file 1, rank by rank: nine ranks of exactly nine
+    // squares each, so that no piece lands where the text did not mean it. Wide enough that no
+    // run of digits can wrap it back onto the board.
     int64_t cursor = 72;
     bool promote = false;
     int slashes = 0;
+    int squaresInRank = 0;
     for (; !endOfField(); ++i) {
         char c = sfen[i];
         if (c >= '0' && c <= '9') {
+            if (promote) return false; // a "+" that marks no piece
+            squaresInRank += c - '0';
+            if (squaresInRank > 9) return false;
             cursor -= 9 * (c - '0');
         } else if (c == '/') {
+            if (promote || squaresInRank != 9) return false;
             if (++slashes > 8) return false; // a tenth rank would overwrite the first
+            squaresInRank = 0;
             cursor += 82;
         } else if (c == '+') {
+            if (promote) return false;
             promote = true;
         } else if (g_charToPieceUSI.isLegalChar(c)) {
+            if (++squaresInRank > 9) return false;
             if (cursor < 0 || cursor >= SquareCount) return false;
             Piece pc = g_charToPieceUSI.value(c);
             if (promote) {
@@ -109,6 +118,7 @@ bool Position::readSFEN(std::string const& sfen) {
             return false;
         }
     }
+    if (promote || squaresInRank != 9 || slashes != 8) return false;
     skipSeparator();
 
     // Side to move.
@@ -125,12 +135,15 @@ bool Position::readSFEN(std::string const& sfen) {
     // Hands. Counts saturate so that a long run of digits cannot overflow; any count above a
     // full set is rejected when its letter comes.
     int count = 0;
+    bool counting = false; // digits read that no piece letter has taken yet
     for (; !endOfField(); ++i) {
         char c = sfen[i];
         if (c == '-') {
+            if (counting) return false; // a count with no piece
             hands_[Black] = hands_[White] = Hand();
         } else if (c >= '0' && c <= '9') {
             count = std::min(count * 10 + (c - '0'), 1000);
+            counting = true;
         } else if (g_charToPieceUSI.isLegalChar(c)) {
             Piece pc = g_charToPieceUSI.value(c);
             if (typeOf(pc) == King) return false;
@@ -139,10 +152,12 @@ bool Position::readSFEN(std::string const& sfen) {
             if (k > StandardSetCount[hp]) return false;
             hands_[colorOf(pc)].packed |= static_cast<uint32_t>(k) << Hand::HandPieceShiftBits[hp];
             count = 0;
+            counting = false;
         } else {
             return false;
         }
     }
+    if (counting) return false; // a count with no piece after it
     skipSeparator();
 
     // Move number; none readable means 0. A number whose ply does not fit is rejected.

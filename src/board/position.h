@@ -79,7 +79,9 @@ class Position {
     // Zeroes everything; state points at the embedded state.
     void clear();
     // Replaces the position by the one the SFEN text describes and binds it to th. A text that
-    // cannot be read, or that describes a position the engine cannot hold, prints
+    // cannot be read (the board is nine ranks of nine squares each, every "+" marks the piece
+    // after it, every hand count is followed by a piece letter), or that describes a position
+    // the engine cannot hold, prints
     // "incorrect SFEN string : " and the text, leaves the previous position untouched and
     // returns false.
     // Requires: initTable and initZobrist have run.

@@ -1,9 +1,11 @@
 #include "book/makeBook.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <fstream>
 #include <iostream>
@@ -95,30 +97,38 @@ void replayGame(Position& pos, std::string moves, Color side, BookUnderConstruct
 }
 
 // Writes every entry to a temporary file beside the book and renames it into place: an
-// existing book is replaced only by a complete one.
+// existing book is replaced only by a complete one. The temporary file is one this command
+// creates itself under a name no other file has, so no file of anyone else's is overwritten or
+// removed.
 bool writeBook(BookUnderConstruction& book) {
-    std::string const temp = std::string(BookMakerFileName) + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        for (auto& [key, entries] : book) {
-            // Stable: moves of equal count keep the order in which they first appeared, so the
-            // same input always writes the same bytes.
-            std::stable_sort(
-                entries.begin(), entries.end(),
-                [](BookEntry const& a, BookEntry const& b) { return a.count > b.count; });
-            for (BookEntry const& e : entries) {
-                unsigned char bytes[BookEntrySize];
-                encodeBookEntry(e, bytes);
-                out.write(reinterpret_cast<char const*>(bytes), BookEntrySize);
-            }
-        }
-        out.close();
-        if (!out) {
-            std::remove(temp.c_str());
-            return false;
+    std::string temp = std::string(BookMakerFileName) + ".XXXXXX";
+    int const fd = ::mkstemp(temp.data());
+    if (fd < 0) return false;
+    // mkstemp grants the owner alone; the book gets the mode any new file gets, as before
+    // (where the file system keeps no modes, the book is written all the same).
+    mode_t const mask = ::umask(0);
+    ::umask(mask);
+    (void)::fchmod(fd, 0666 & ~mask);
+    bool ok = true;
+    std::FILE* out = ::fdopen(fd, "wb");
+    if (!out) {
+        ::close(fd);
+        std::remove(temp.c_str());
+        return false;
+    }
+    for (auto& [key, entries] : book) {
+        // Stable: moves of equal count keep the order in which they first appeared, so the
+        // same input always writes the same bytes.
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](BookEntry const& a, BookEntry const& b) { return a.count > b.count; });
+        for (BookEntry const& e : entries) {
+            unsigned char bytes[BookEntrySize];
+            encodeBookEntry(e, bytes);
+            ok = ok && std::fwrite(bytes, 1, BookEntrySize, out) == BookEntrySize;
         }
     }
-    if (std::rename(temp.c_str(), BookMakerFileName) != 0) {
+    ok = std::fclose(out) == 0 && ok;
+    if (!ok || std::rename(temp.c_str(), BookMakerFileName) != 0) {
         std::remove(temp.c_str());
         return false;
     }

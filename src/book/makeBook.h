@@ -3,8 +3,9 @@
 // maker's own; each move of the side that the game's header names is counted under its
 // position's book key, and a move new to that position is scored by a one-second search of the
 // position after it, through the ordinary "go". At the end the entries are written, key by key
-// in ascending order and by count within a key, to a temporary file that replaces "book.bin"
-// only once every byte is written.
+// in ascending order and by count within a key, to a temporary file of the command's own
+// (created under a fresh name beside "book.bin") that replaces "book.bin" only once every byte
+// is written, and is removed when writing fails.
 // Runs on the command loop's thread, which reads no further command until it returns; each
 // search it starts runs on the search threads while it waits.
 #pragma once

@@ -1,6 +1,7 @@
 #include "evaluate/evalTables.h"
 
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -35,11 +36,25 @@ void setProblem(std::string* problem, std::string text) {
     if (problem) *problem = std::move(text);
 }
 
+// Empty when `dir` is a directory (or a link to one), else what is wrong with it.
+std::string checkDirectory(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::file_status const status = fs::status(dir, ec);
+    if (status.type() == fs::file_type::none) return dir + " cannot be examined: " + ec.message();
+    if (!fs::exists(status)) return "directory " + dir + " does not exist";
+    if (!fs::is_directory(status)) return dir + " is not a directory";
+    return {};
+}
+
 // Empty when the file can be loaded, else what is wrong with it.
 std::string checkFile(const std::string& path, std::uintmax_t size) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::file_status const status = fs::status(path, ec);
+    // Not "does not exist" when the question could not be asked (a directory without search
+    // permission).
+    if (status.type() == fs::file_type::none) return path + " cannot be examined: " + ec.message();
     if (!fs::exists(status)) return path + " does not exist";
     if (!fs::is_regular_file(status)) return path + " is not a regular file";
     std::uintmax_t const actual = fs::file_size(path, ec);
@@ -59,6 +74,12 @@ std::string Evaluater::directoryPrefix(const std::string& dir) {
 
 bool Evaluater::readSynthesized(const std::string& dir, std::string* problem) {
     std::string const prefix = directoryPrefix(dir);
+    // A missing directory is named as such, not by the first file name under it.
+    std::string const wrongDir = checkDirectory(dir.empty() ? std::string(".") : dir);
+    if (!wrongDir.empty()) {
+        setProblem(problem, "evaluation files not loaded: " + wrongDir);
+        return false;
+    }
     std::ifstream files[3];
     for (int t = 0; t < 3; ++t) {
         std::string const path = prefix + TableFiles[t].name;
@@ -67,9 +88,13 @@ bool Evaluater::readSynthesized(const std::string& dir, std::string* problem) {
             setProblem(problem, "evaluation files not loaded: " + wrong);
             return false;
         }
+        errno = 0;
         files[t].open(path, std::ios::binary);
         if (!files[t]) {
-            setProblem(problem, "evaluation files not loaded: " + path + " cannot be opened");
+            int const error = errno;
+            std::string reason = path + " cannot be opened";
+            if (error != 0) reason += ": " + std::generic_category().message(error);
+            setProblem(problem, "evaluation files not loaded: " + reason);
             return false;
         }
     }

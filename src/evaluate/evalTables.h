@@ -41,11 +41,12 @@ class Evaluater {
     static constexpr std::uintmax_t KkFileSize = sizeof(KK);   // 52,488
 
     // Loads all three tables from directory `dir` (the files are the tables' raw little-endian
-    // images, no header). All or nothing: the three files must be regular files of exactly the
-    // tables' sizes before any byte is read; if one is not, no table changes and the result is
-    // false. A read that fails midway leaves all three tables zero. A successful load retires
-    // every evaluation-hash entry computed from the old tables. On false, `problem` (when not
-    // null) receives one line naming the file and what was wrong, for an "info string" line.
+    // images, no header). All or nothing: `dir` must be a directory and the three files regular
+    // files of exactly the tables' sizes that open for reading, before any byte is read; if one
+    // is not, no table changes and the result is false. A read that fails midway leaves all
+    // three tables zero. A successful load retires every evaluation-hash entry computed from
+    // the old tables. On false, `problem` (when not null) receives one line naming the
+    // directory or file and what was wrong, for an "info string" line.
     // Requires: no search is running.
     static bool readSynthesized(const std::string& dir, std::string* problem = nullptr);
 

@@ -9,3 +9,23 @@
 inline void dropTrailingCR(std::string& line) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
 }
+
+// The text with every control byte (below 0x20, and 0x7F) written as \xNN in lower-case hex,
+// so that echoing a line keeps the output channel plain text; every other byte, printable
+// ASCII, a backslash and the bytes of UTF-8 included, stays as it is.
+inline std::string escapeControlBytes(std::string const& text) {
+    static constexpr char Hex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        auto const byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            out += "\\x";
+            out += Hex[byte >> 4];
+            out += Hex[byte & 0xf];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}

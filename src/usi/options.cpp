@@ -9,6 +9,7 @@
 #include "board/generateMoves.h"
 #include "evaluate/evalTables.h"
 #include "search/history.h"
+#include "search/syncCout.h"
 #include "search/thread.h"
 #include "search/tt.h"
 
@@ -129,10 +130,13 @@ void onHashSize(Option const& option) { TT.resize(static_cast<unsigned long long
 
 void onClearHash(Option const&) { Search::clear(); }
 
-void onEvalDir(Option const& option) {
-    // Whether the files loaded is not reported: "isready" loads them again anyway.
-    Evaluater::readSynthesized(std::string(option));
+void loadEvaluation(std::string const& dir) {
+    std::string problem;
+    if (!Evaluater::readSynthesized(dir, &problem))
+        std::cout << OutputLock << "info string " << problem << std::endl << OutputUnlock;
 }
+
+void onEvalDir(Option const& option) { loadEvaluation(std::string(option)); }
 
 void onThreads(Option const&) { Threads.readUSIOptions(); }
 

@@ -81,6 +81,12 @@ std::ostream& operator<<(std::ostream& os, OptionTable const& table);
 // Registers the 21 options with their defaults; no handler runs.
 void init(OptionTable& table);
 
+// Loads the evaluation tables from `dir`, for "Eval_Dir", "isready" and "bench". A load that
+// fails prints one "info string" line (through the output lock) that names the directory or
+// file and what is wrong; the tables in use then stay as they were, except after a read error
+// midway, which leaves them zero (the line says so).
+void loadEvaluation(std::string const& dir);
+
 // The option handlers.
 void onHashSize(Option const& option);  // resizes the transposition table
 void onClearHash(Option const& option); // clears the table and every thread's statistics

@@ -107,7 +107,10 @@ bool CommandLoop::run(std::string const& line) {
             return word != "quit";
         }
     }
-    std::cout << OutputLock << "unknown command: " << line << std::endl << OutputUnlock;
+    // Escaped: a control byte in the echo (a NUL, an escape sequence) would reach the front
+    // end's text channel.
+    std::cout << OutputLock << "unknown command: " << escapeControlBytes(line) << std::endl
+              << OutputUnlock;
     return true;
 }
 
@@ -183,7 +186,7 @@ void CommandLoop::isReady(std::istringstream&, std::string const&) {
     // a search that goes on, the tables stay as they are: the search reads them.
     if (Search::Signals.stopNow.load() && searchRunning())
         Threads.main()->wait_for_search_finished();
-    if (!searchRunning()) Evaluater::readSynthesized(std::string(Options.at("Eval_Dir")));
+    if (!searchRunning()) loadEvaluation(std::string(Options.at("Eval_Dir")));
     std::cout << OutputLock << "readyok" << std::endl << OutputUnlock;
 }
 
@@ -199,7 +202,7 @@ void CommandLoop::setOptionCommand(std::istringstream& words, std::string const&
 
 void CommandLoop::bench(std::istringstream& words, std::string const&) {
     endRunningSearch();
-    Evaluater::readSynthesized(std::string(Options.at("Eval_Dir")));
+    loadEvaluation(std::string(Options.at("Eval_Dir")));
     benchmark(pos_, words);
 }
 

@@ -135,7 +135,23 @@ TEST(Position, RejectedTextsLeaveThePreviousPositionUntouched) {
         kings + " b - 99999999999999999999",          // move number overflows
         kings + " b - 536870913",                     // no headroom left for the ply counter
         kings + " b - -99999999999999999999",
-        kings + " b x 1", // no hand letter
+        kings + " b x 1",                                                    // no hand letter
+        "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGS10 b - 1",   // a rank of 8 squares
+        "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGS b - 1",     // a rank of 7 squares
+        "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSN2 b - 1",   // a rank of 10 squares
+        "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R/LNSGKGSNL b - 1",    // short inner rank
+        "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1 b - 1",             // eight ranks
+        "4k4/9/9/9/9/9/9/4K4 b - 1",                                         // eight, two kings
+        "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/ b - 1",            // an empty last rank
+        "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSN++L b - 1", // a doubled "+"
+        "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL+ b - 1",  // "+" at the end
+        "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPP+1/1B5R1/LNSGKGSNL b - 1",  // "+" before a digit
+        "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP+/1B5R1/LNSGKGSNL b - 1",  // "+" before a "/"
+        kings + " b 2 1",  // a hand count with no piece
+        kings + " b 20",   // the same, the move number missing
+        kings + " b P2 1", // a count after the last piece
+        kings + " b 2- 1", // a count before "-"
+        kings + " b 0 1",  // a count of 0 with no piece
     };
     for (std::string const& text : rows) {
         Position pos = fromSFEN(test_positions::MiddleGame);
@@ -160,7 +176,10 @@ TEST(Position, AcceptedEdgeTexts) {
         "4k4/9/9/9/9/9/9/9/P3K4 b - 1",                              // Black pawn on White's last
         "4k4/9/9/9/9/9/9/9/4K4 b 0P 1",                              // count 0 means one
         "4k4/9/9/9/9/9/9/9/4K4 b - x",                               // unreadable move number
-        "4k4/9/9/9/9/9/9/9/4K4 b 20",                                // trailing count ignored
+        "4k4/9/9/9/9/9/9/9/4K4 b 2P1p 1",                            // counts, each with a piece
+        "4k4/9/9/9/9/9/9/9/4K4 b 1P 1",                              // an explicit count of 1
+        "lnsgk4/9/9/9/9/9/9/9/4K4 b - 1",                            // pieces, then a digit
+        "+l+n+s+b+r+p2k/9/9/9/9/9/9/9/+L+N+S+B+R+P2K b 2G2g 1",      // promotions fill a rank
     };
     for (std::string const& text : rows) {
         Position pos = fromSFEN(text);

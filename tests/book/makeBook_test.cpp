@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "book/book.h"
@@ -72,6 +73,18 @@ std::string fileBytes(fs::path const& p) {
 
 bool startsWith(std::string const& s, char const* prefix) { return s.rfind(prefix, 0) == 0; }
 
+// The names in the directory that begin with "book.bin." (the maker's temporary files, and any
+// file the test put there).
+std::vector<std::string> bookSiblings(fs::path const& dir) {
+    std::vector<std::string> names;
+    for (auto const& entry : fs::directory_iterator(dir)) {
+        std::string const name = entry.path().filename().string();
+        if (startsWith(name, "book.bin.")) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 class MakeBook : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { engine_lists::initEngine(); }
@@ -84,7 +97,8 @@ class MakeBook : public ::testing::Test {
     }
 
     // Runs "b" with the given record text (nullptr: the words after "b" as given) and returns
-    // the command's output: everything before the "readyok" of an "isready" sent after it.
+    // the command's output: everything before the "readyok" of an "isready" sent after it,
+    // without that isready's own line about the evaluation files.
     std::vector<std::string> make(char const* records, std::string const& args = "games.txt") {
         if (records) {
             std::ofstream out(dir.path() / "games.txt", std::ios::binary | std::ios::trunc);
@@ -92,10 +106,9 @@ class MakeBook : public ::testing::Test {
         }
         engine.send("b" + (args.empty() ? std::string() : " " + args));
         engine.send("isready");
-        auto lines = engine.readUntil([](std::string const& l) { return l == "readyok"; });
+        auto lines = engine_process::readToReadyok(engine);
         EXPECT_TRUE(lines.has_value()) << "no readyok after b";
         if (!lines) return {};
-        lines->pop_back();
         return *lines;
     }
 
@@ -189,8 +202,28 @@ TEST_F(MakeBook, RecordsAsATable) {
         EXPECT_EQ(searches(out), c.searchCount) << c.what;
         for (std::string const& m : c.messages) EXPECT_TRUE(has(out, m)) << c.what << ": " << m;
         EXPECT_EQ(has(out, "book making was done"), true) << c.what;
-        EXPECT_FALSE(fs::exists(dir.path() / "book.bin.tmp")) << c.what;
+        EXPECT_EQ(bookSiblings(dir.path()), std::vector<std::string>{}) << c.what;
     }
+}
+
+// A file that merely has the name a temporary file might have is someone else's: "b" leaves it
+// as it was, writes the book beside it and leaves no file of its own behind. The book gets the
+// mode of any new file.
+TEST_F(MakeBook, FilesNamedLikeItsTemporaryFileAreNotTouched) {
+    std::string const mine = "a file of someone else's";
+    for (char const* name : {"book.bin.tmp", "book.bin.XXXXXX"})
+        std::ofstream(dir.path() / name, std::ios::binary) << mine;
+    std::vector<std::string> const before = bookSiblings(dir.path());
+    std::vector<std::string> out = make("a b c d 1\n7776FU\n");
+    EXPECT_TRUE(has(out, "book making was done"));
+    EXPECT_EQ(written().size(), 1u);
+    EXPECT_EQ(bookSiblings(dir.path()), before);
+    for (char const* name : {"book.bin.tmp", "book.bin.XXXXXX"})
+        EXPECT_EQ(fileBytes(dir.path() / name), mine) << name;
+    mode_t const mask = ::umask(0); // the engine inherited this process's mask
+    ::umask(mask);
+    EXPECT_EQ(static_cast<unsigned>(fs::status(dir.path() / "book.bin").permissions()),
+              0666u & ~static_cast<unsigned>(mask));
 }
 
 TEST_F(MakeBook, TheSameInputWritesTheSameBytes) {
@@ -229,7 +262,7 @@ TEST_F(MakeBook, AFailedWriteIsReportedAndNotCalledDone) {
     EXPECT_TRUE(has(out, "I cannot write book.bin"));
     EXPECT_FALSE(has(out, "book making was done"));
     EXPECT_TRUE(fs::is_directory(dir.path() / "book.bin"));
-    EXPECT_FALSE(fs::exists(dir.path() / "book.bin.tmp"));
+    EXPECT_EQ(bookSiblings(dir.path()), std::vector<std::string>{}) << "the temporary file stays";
 }
 
 TEST_F(MakeBook, TheLoopsPositionIsKeptAndTheBookIsPlayedFrom) {

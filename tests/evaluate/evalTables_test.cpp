@@ -35,18 +35,21 @@ TEST(EvalDirectoryPrefix, OnlyASlashCountsAsSeparator) {
 // The loader looks for the files where the prefix says: the message of a refused load names
 // the path it tried.
 TEST(EvalDirectoryPrefix, RefusedLoadNamesThePathTried) {
-    ScratchDir dir;
+    ScratchDir scratch;
+    std::string const dir = scratch.str() + "/eval";
+    fs::create_directory(dir);
+    fs::create_directory(dir + "\\"); // a name of its own: the backslash is no separator
     struct Case {
         std::string dir;
         std::string path;
     } const cases[] = {
-        {dir.str(), dir.str() + "/KPP_synthesized.bin"},
-        {dir.str() + "/", dir.str() + "/KPP_synthesized.bin"},
-        {dir.str() + "\\", dir.str() + "\\/KPP_synthesized.bin"},
+        {dir, dir + "/KPP_synthesized.bin"},
+        {dir + "/", dir + "/KPP_synthesized.bin"},
+        {dir + "\\", dir + "\\/KPP_synthesized.bin"},
         {"", "./KPP_synthesized.bin"},
     };
     fs::path const cwd = fs::current_path();
-    fs::current_path(dir.path()); // the empty directory name reads the working directory
+    fs::current_path(dir); // the empty directory name reads the working directory
     for (Case const& c : cases) {
         std::string problem;
         EXPECT_FALSE(Evaluater::readSynthesized(c.dir, &problem));
@@ -54,6 +57,25 @@ TEST(EvalDirectoryPrefix, RefusedLoadNamesThePathTried) {
         EXPECT_EQ(problem.find("//"), std::string::npos) << problem;
     }
     fs::current_path(cwd);
+}
+
+// A directory that is missing or is no directory is named itself, not by a file under it.
+TEST(EvalLoad, ADirectoryThatIsNoneIsNamed) {
+    ScratchDir scratch;
+    writeSparseFile(scratch.path() / "plain", 1);
+    struct Case {
+        std::string dir;
+        std::string problem;
+    } const cases[] = {
+        {scratch.str() + "/missing", "directory " + scratch.str() + "/missing does not exist"},
+        {scratch.str() + "/missing/", "directory " + scratch.str() + "/missing/ does not exist"},
+        {scratch.str() + "/plain", scratch.str() + "/plain is not a directory"},
+    };
+    for (Case const& c : cases) {
+        std::string problem;
+        EXPECT_FALSE(Evaluater::readSynthesized(c.dir, &problem));
+        EXPECT_EQ(problem, "evaluation files not loaded: " + c.problem);
+    }
 }
 
 enum class Damage { Missing, Short, Long, Directory };

@@ -170,6 +170,14 @@ std::optional<int> EngineProcess::waitExit(Millis timeout) {
     }
 }
 
+std::optional<std::vector<std::string>> readToReadyok(EngineProcess& engine, Millis timeout) {
+    auto lines = engine.readUntil([](std::string const& l) { return l == "readyok"; }, timeout);
+    if (!lines) return std::nullopt;
+    lines->pop_back();
+    if (!lines->empty() && isEvalNotLoaded(lines->back())) lines->pop_back();
+    return lines;
+}
+
 bool startSession(EngineProcess& engine,
                   std::vector<std::pair<std::string, std::string>> const& options) {
     for (auto const& [name, value] : options)

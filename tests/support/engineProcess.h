@@ -73,6 +73,16 @@ class EngineProcess {
     std::vector<std::string> pending_;
 };
 
+// The start of the "info string" line that "isready", "bench" and an "Eval_Dir" setting print
+// when the evaluation files do not load: sessions without the files see one per load.
+inline constexpr char EvalNotLoaded[] = "info string evaluation files not loaded: ";
+inline bool isEvalNotLoaded(std::string const& line) { return line.rfind(EvalNotLoaded, 0) == 0; }
+
+// After an "isready": the lines before its "readyok", without the line of that isready's own
+// load when the files did not load; nullopt on timeout.
+std::optional<std::vector<std::string>> readToReadyok(EngineProcess& engine,
+                                                      Millis timeout = DefaultTimeout);
+
 // The whole engine conversation needs the program's start-up: "usi" and its block, options, and
 // "isready". Sends the options (name, value) then "isready" and reads up to "readyok".
 bool startSession(EngineProcess& engine,

@@ -60,3 +60,35 @@ std::vector<unsigned char> termBytes(int64_t board, int64_t turn, int width) {
     }
     return out;
 }
+
+std::vector<EvalFault> writeEvalFaults(fs::path const& scratch) {
+    std::vector<EvalFault> faults;
+    std::string const s = scratch.string();
+    faults.push_back(
+        {"missing directory", s + "/missing", "directory " + s + "/missing does not exist"});
+
+    writeSparseFile(scratch / "plain", 1);
+    faults.push_back({"a file for the directory", s + "/plain", s + "/plain is not a directory"});
+
+    fs::create_directory(scratch / "short");
+    writeEvalFiles(scratch / "short");
+    fs::resize_file(scratch / "short" / Evaluater::KkFileName, Evaluater::KkFileSize - 1);
+    faults.push_back({"short file", s + "/short",
+                      s + "/short/KK_synthesized.bin has 52487 bytes, expected 52488"});
+
+    fs::create_directory(scratch / "hole");
+    writeEvalFiles(scratch / "hole");
+    fs::remove(scratch / "hole" / Evaluater::KkpFileName);
+    fs::create_directory(scratch / "hole" / Evaluater::KkpFileName);
+    faults.push_back({"a directory for a file", s + "/hole",
+                      s + "/hole/KKP_synthesized.bin is not a regular file"});
+
+    if (::geteuid() != 0) {
+        fs::create_directory(scratch / "locked");
+        writeEvalFiles(scratch / "locked");
+        fs::permissions(scratch / "locked" / Evaluater::KppFileName, fs::perms::none);
+        faults.push_back({"unreadable file", s + "/locked",
+                          s + "/locked/KPP_synthesized.bin cannot be opened: Permission denied"});
+    }
+    return faults;
+}

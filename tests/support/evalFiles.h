@@ -39,3 +39,16 @@ void writeEvalFiles(std::filesystem::path const& dir, std::vector<BytePatch> con
 
 // Little-endian bytes of a pair of terms of the given width (2 or 4 bytes each).
 std::vector<unsigned char> termBytes(int64_t board, int64_t turn, int width);
+
+// A directory of evaluation files with one fault, and the reason the loader gives for it.
+struct EvalFault {
+    std::string what;
+    std::string dir;
+    std::string problem; // after "evaluation files not loaded: "
+};
+
+// Writes under `scratch` one directory per fault: the directory missing, a plain file in its
+// place, one file a byte short, a directory in place of a file, and (not as root, who may read
+// any file) a file without read permission. The sound files are sparse: nothing is read of
+// them, as the loader checks every file before it reads one.
+std::vector<EvalFault> writeEvalFaults(std::filesystem::path const& scratch);

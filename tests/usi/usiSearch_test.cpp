@@ -309,6 +309,8 @@ TEST(UsiSearch, BenchSearchesEachLineOfItsFileInTurn) {
     // Each search gets 10000 ms less the margin: 1 ms.
     ASSERT_TRUE(e.send("setoption name Byoyomi_Margin value 9999"));
     ASSERT_TRUE(e.send("bench"));
+    EXPECT_EQ(e.readLine(),
+              std::string(engine_process::EvalNotLoaded) + "directory no/such/dir does not exist");
     EXPECT_EQ(e.readLine(), "No such option: Max_Random_Score_Diff");
     const std::pair<const char*, const char*> expected[] = {{"startpos", StartSfen},
                                                             {"startpos moves 7g7f", AfterOneSfen}};

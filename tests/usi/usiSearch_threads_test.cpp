@@ -7,6 +7,7 @@
 // exit status 0 also says that the sanitizer found nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -242,10 +243,16 @@ TEST(UsiSearchRaces, IsreadyReloadsOnlyWithoutARunningSearch) {
 
     EngineProcess e(EnginePath);
     ASSERT_TRUE(engine_process::startSession(e, usi_search::smallEngine(2)));
+    // Each load that gives up says why, before the "readyok".
+    const std::string refused = std::string(engine_process::EvalNotLoaded) + dir.str() +
+                                "/KK_synthesized.bin has 1 bytes, expected 52488";
     ASSERT_TRUE(e.send("setoption name Eval_Dir value " + dir.str()));
+    ASSERT_EQ(e.readLine(), refused);
+    EXPECT_GE(opens(), 2) << "no load by the setting";
     for (int round = 0; round < 20; ++round) {
         const Side side = sideOf(round);
         ASSERT_TRUE(e.send("isready"));
+        ASSERT_EQ(e.readLine(), refused);
         ASSERT_EQ(e.readLine(), "readyok");
         EXPECT_GE(opens(), 2) << "no reload without a search, round " << round;
         ASSERT_TRUE(e.send(side.command));
@@ -254,6 +261,8 @@ TEST(UsiSearchRaces, IsreadyReloadsOnlyWithoutARunningSearch) {
         auto ready = e.readUntil([](std::string const& l) { return l == "readyok"; });
         ASSERT_TRUE(ready);
         EXPECT_EQ(opens(), 0) << "reloaded under a running search, round " << round;
+        EXPECT_EQ(std::count_if(ready->begin(), ready->end(), engine_process::isEvalNotLoaded), 0)
+            << "round " << round;
         ASSERT_TRUE(e.send("stop"));
         const auto move = nextBestmove(e);
         ASSERT_TRUE(move);
@@ -266,6 +275,7 @@ TEST(UsiSearchRaces, IsreadyReloadsOnlyWithoutARunningSearch) {
         ASSERT_TRUE(own);
         ASSERT_EQ(judge(side.board, *own), "");
         ASSERT_TRUE(e.send("isready"));
+        ASSERT_EQ(e.readLine(), refused);
         ASSERT_EQ(e.readLine(), "readyok");
         EXPECT_GE(opens(), 2) << "no reload right after a search's bestmove, round " << round;
     }

@@ -31,14 +31,14 @@ class UsiSession : public ::testing::Test {
         ASSERT_TRUE(engine_process::startSession(
             e, {{"USI_Hash", "1"}, {"Threads", "1"}, {"Eval_Dir", "no/such/dir"}}));
     }
-    // Sends the command, then "isready"; the lines before "readyok" are the command's reply.
+    // Sends the command, then "isready"; the lines before "readyok" are the command's reply
+    // (without what the isready itself says about the evaluation files).
     static std::vector<std::string> reply(EngineProcess& e, std::string const& command) {
         EXPECT_TRUE(e.send(command));
         EXPECT_TRUE(e.send("isready"));
-        auto lines = e.readUntil([](std::string const& l) { return l == "readyok"; });
+        auto lines = engine_process::readToReadyok(e);
         EXPECT_TRUE(lines.has_value()) << "no readyok after " << command;
         if (!lines) return {};
-        lines->pop_back();
         return *lines;
     }
     static std::string keyOf(std::string const& sfen) {
@@ -99,13 +99,29 @@ TEST_F(UsiSession, UsiBlockIsExactAndShowsDefaultsAfterSettings) {
     EXPECT_EQ(e.waitExit(), 0);
 }
 
-TEST_F(UsiSession, IsreadyAnswersWithEvaluationFilesMissing) {
-    EngineProcess e(EnginePath);
-    for (const char* dir : {"no/such/dir", "", "/", "/dev/null"}) {
-        SCOPED_TRACE(dir);
-        ASSERT_TRUE(e.send(std::string("setoption name Eval_Dir value ") + dir));
-        ASSERT_TRUE(e.send("isready"));
-        EXPECT_EQ(e.readLine(), "readyok");
+// Every load that fails says so in one line before the command goes on: each "isready" (before
+// its "readyok") and each "Eval_Dir" setting. The default directory, missing here, is named at
+// every "isready".
+TEST_F(UsiSession, EvaluationFilesThatDoNotLoadAreNamedOncePerLoad) {
+    ScratchDir dir;
+    std::vector<EvalFault> faults = writeEvalFaults(dir.path());
+    faults.push_back({"the root", "/", "/KPP_synthesized.bin does not exist"});
+    faults.push_back({"a device", "/dev/null", "/dev/null is not a directory"});
+    EngineProcess e(EnginePath, {}, dir.str());
+    auto twoReadies = [&e](std::string const& line) {
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(e.send("isready"));
+            EXPECT_EQ(e.readLine(), line);
+            EXPECT_EQ(e.readLine(), "readyok");
+        }
+    };
+    twoReadies(std::string(engine_process::EvalNotLoaded) + "directory 20161007 does not exist");
+    for (EvalFault const& f : faults) {
+        SCOPED_TRACE(f.what);
+        std::string const line = engine_process::EvalNotLoaded + f.problem;
+        ASSERT_TRUE(e.send("setoption name Eval_Dir value " + f.dir));
+        EXPECT_EQ(e.readLine(), line);
+        twoReadies(line);
     }
     ASSERT_TRUE(e.send("quit"));
     EXPECT_EQ(e.waitExit(), 0);
@@ -116,11 +132,16 @@ TEST_F(UsiSession, UnknownCommandsAreEchoedAsReadAndStopWordsWithoutASearchSayNo
     EngineProcess e(EnginePath);
     start(e);
     struct Row {
-        const char* sent;
+        std::string sent;
         std::vector<std::string> expected;
     };
     const Row rows[] = {
         {"", {"unknown command: "}},
+        // Control bytes come back escaped as \xNN, everything else as sent.
+        {std::string("wh\0at", 5), {"unknown command: wh\\x00at"}},
+        {"\x1b[2Jclear\x7f", {"unknown command: \\x1b[2Jclear\\x7f"}},
+        {"Stop\tnow\rplease\x01", {"unknown command: Stop\\x09now\\x0dplease\\x01"}},
+        {"back\\slash ~ \\x41", {"unknown command: back\\slash ~ \\x41"}},
         {"   ", {"unknown command:    "}},
         {"Stop", {"unknown command: Stop"}},
         {"usi-ok now", {"unknown command: usi-ok now"}},
@@ -136,7 +157,7 @@ TEST_F(UsiSession, UnknownCommandsAreEchoedAsReadAndStopWordsWithoutASearchSayNo
         {"setoption name \xff\xfe value 1", {"No such option: \xff\xfe"}},
     };
     for (auto const& row : rows) {
-        if (std::string(row.sent) == "\tgo\t") continue; // searches need their own test
+        if (row.sent == "\tgo\t") continue; // searches need their own test
         SCOPED_TRACE(row.sent);
         EXPECT_EQ(reply(e, row.sent), row.expected);
     }
@@ -148,7 +169,9 @@ TEST_F(UsiSession, LinesEndingInCarriageReturnReadAsSent) {
     EngineProcess e(EnginePath);
     start(e);
     ASSERT_TRUE(e.sendRaw("isready\r\n"));
-    EXPECT_EQ(e.readLine(), "readyok");
+    auto ready = engine_process::readToReadyok(e);
+    ASSERT_TRUE(ready);
+    EXPECT_TRUE(ready->empty());
     ASSERT_TRUE(e.sendRaw("position startpos moves 7g7f 3c3d\r\nkey\r\n"));
     EXPECT_EQ(e.readLine(),
               keyOf("lnsgkgsnl/1r5b1/pppppp1pp/6p2/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL b - 2"));
@@ -183,6 +206,16 @@ TEST_F(UsiSession, PositionCommandsSeenThroughTheKey) {
          nullptr},
         {"a piece off the board", "position sfen lnsgkgsnl1p/9/9/9/9/9/9/9/4K4 b - 1", nullptr},
         {"high bytes in the SFEN", "position sfen \xff\xfe\xfd/9/9/9/9/9/9/9/4K4 b - 1", nullptr},
+        {"a rank of eight squares",
+         "position sfen lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGS10 b - 1", nullptr},
+        {"a rank of seven squares",
+         "position sfen lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGS b - 1", nullptr},
+        {"a doubled promotion mark",
+         "position sfen lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSN++L b - 1",
+         nullptr},
+        {"a promotion mark without a piece",
+         "position sfen lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL+ b - 1", nullptr},
+        {"a hand count without a piece", "position sfen 4k4/9/9/9/9/9/9/9/4K4 b 2 1", nullptr},
         {"high bytes in a move", "position startpos moves 7g7f \xe3\x81\x82 3c3d",
          "lnsgkgsnl/1r5b1/ppppppppp/9/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL w - 1"},
     };
@@ -193,9 +226,11 @@ TEST_F(UsiSession, PositionCommandsSeenThroughTheKey) {
         reply(e, "position sfen " + before);
         EXPECT_EQ(reply(e, "key"), std::vector<std::string>{keyOf(before)});
         const std::vector<std::string> said = reply(e, row.command);
-        if (row.sfenAfter == nullptr && std::string(row.command).find("sfen") != std::string::npos)
+        if (row.sfenAfter == nullptr &&
+            std::string(row.command).find("sfen") != std::string::npos) {
             ASSERT_EQ(said.size(), 1u) << "one SFEN error line";
-        else
+            EXPECT_EQ(said[0].rfind("incorrect SFEN string : ", 0), 0u) << said[0];
+        } else
             EXPECT_TRUE(said.empty());
         EXPECT_EQ(reply(e, "key"),
                   std::vector<std::string>{keyOf(row.sfenAfter ? row.sfenAfter : before)});
@@ -286,14 +321,19 @@ TEST_F(UsiSession, BenchWithoutPositionsOnlyAppliesItsSettings) {
         if (emptyFile) std::ofstream(dir.path() / "benchmark.sfen");
         EngineProcess e(EnginePath, {}, dir.str());
         start(e);
+        // Its load of the evaluation files fails as every load here does, and says so.
         EXPECT_EQ(reply(e, "bench"),
-                  std::vector<std::string>{"No such option: Max_Random_Score_Diff"});
+                  (std::vector<std::string>{std::string(engine_process::EvalNotLoaded) +
+                                                "directory no/such/dir does not exist",
+                                            "No such option: Max_Random_Score_Diff"}));
         ASSERT_TRUE(e.send("quit"));
         EXPECT_EQ(e.waitExit(), 0);
 
         // As the only argument: the benchmark runs and the program ends.
         EngineProcess oneShot(EnginePath, {"bench"}, dir.str());
-        EXPECT_EQ(oneShot.readToEnd(), "No such option: Max_Random_Score_Diff\n");
+        EXPECT_EQ(oneShot.readToEnd(), std::string(engine_process::EvalNotLoaded) +
+                                           "directory 20161007 does not exist\n"
+                                           "No such option: Max_Random_Score_Diff\n");
         EXPECT_EQ(oneShot.waitExit(), 0);
     }
 }
