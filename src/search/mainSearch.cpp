@@ -109,10 +109,11 @@ Score search(Position& pos, Stack* ss, Score alpha, Score beta, Depth depth, boo
             break;
         case RepeatDraw:
             return DrawScore[us];
+        // The repetition ended the game with the move that led here, as a mate would.
         case RepeatWin:
-            return MateScore - ply;
+            return -matedAt(ply);
         case RepeatLoss:
-            return ply - MateScore;
+            return matedAt(ply);
         case RepeatHandAhead:
             if (ply != 2) return MateBoundScore;
             break;
@@ -124,8 +125,8 @@ Score search(Position& pos, Stack* ss, Score alpha, Score beta, Depth depth, boo
         }
 
         // 5. Mate-distance pruning.
-        alpha = std::max(alpha, ply - MateScore);
-        beta = std::min(beta, MateScore - 1 - ply);
+        alpha = std::max(alpha, matedAt(ply));
+        beta = std::min(beta, mateAt(ply));
         if (alpha >= beta) return alpha;
     }
 
@@ -175,8 +176,8 @@ Score search(Position& pos, Stack* ss, Score alpha, Score beta, Depth depth, boo
 
     // 9. Declaration.
     if (pos.ply() > 200 && nyugyoku(pos)) {
-        slot->store(nodeKey, toTableScore(MateScore - ply, ply), ExactBound, 127, NoMove, NoScore);
-        return MateScore - ply;
+        slot->store(nodeKey, toTableScore(mateAt(ply), ply), ExactBound, 127, NoMove, NoScore);
+        return mateAt(ply);
     }
 
     bool const inCheck = pos.underCheck();
@@ -185,9 +186,9 @@ Score search(Position& pos, Stack* ss, Score alpha, Score beta, Depth depth, boo
     if (!rootNode && !inCheck) {
         Move const mate = pos.mateMoveIn1Ply();
         if (mate != NoMove) {
-            slot->store(nodeKey, toTableScore(MateScore - ply, ply), ExactBound, 127, mate,
-                        MateScore - ply);
-            return MateScore - ply;
+            slot->store(nodeKey, toTableScore(mateAt(ply), ply), ExactBound, 127, mate,
+                        mateAt(ply));
+            return mateAt(ply);
         }
     }
 
@@ -435,7 +436,7 @@ Score search(Position& pos, Stack* ss, Score alpha, Score beta, Depth depth, boo
     // 20. No move counted.
     if (moveCount == 0) {
         if (ss->skippedMove != NoMove) return alpha;
-        bestScore = ply - MateScore; // no legal move loses: there is no stalemate
+        bestScore = matedAt(ply); // no legal move loses: there is no stalemate
     } else {
         // 21. Statistics.
         Move const parentMove = (ss - 1)->playedMove;
