@@ -153,18 +153,20 @@ Score search(Position& pos, Stack* ss, Score alpha, Score beta, Depth depth, boo
     // 8. Table cut-off.
     if (!PvNode && tableHit && tableScore != NoScore && entry.depth >= depth &&
         boundAllows(entry.bound, tableScore >= beta)) {
-        // The statistics take the move only when it is possible here: a slot may hold another
-        // position's move. The parent's reply is lowered on the fail high whatever the move.
+        // The statistics take the move only when it is quiet and possible here (a slot may hold
+        // another position's move); the quiet test goes first, as it costs nothing. The
+        // parent's reply is lowered on the fail high whatever the move.
         if (tableMove != NoMove) {
-            bool const possible = pos.moveIsPseudoLegal(tableMove, false);
+            bool const quietAndPossible =
+                isQuiet(tableMove) && pos.moveIsPseudoLegal(tableMove, false);
             Move const parentMove = (ss - 1)->playedMove;
             Square const q = parentMove.toSquare();
             if (tableScore >= beta) {
-                if (possible && isQuiet(tableMove))
+                if (quietAndPossible)
                     updateStats(pos, ss, tableMove, nullptr, 0, historyBonus(depth));
                 if ((ss - 1)->movesTried == 1 && isQuiet(parentMove))
                     updateCMStats(ss - 1, pos.pieceAt(q), q, -historyBonus(depth + 1));
-            } else if (possible && isQuiet(tableMove)) {
+            } else if (quietAndPossible) {
                 int32_t& e = fromToEntry(th, pos, tableMove);
                 e = historyUpdated(e, -historyBonus(depth), FromToDivisor);
                 updateCMStats(ss, pos.movedPiece(tableMove), tableMove.toSquare(),
