@@ -250,12 +250,16 @@ Score search(Position& pos, Stack* ss, Score alpha, Score beta, Depth depth, boo
                 if (w >= beta) return v;
             }
         }
+    }
 
+    // One for ProbCut and the move loop both: every node that gets this far needs it.
+    CheckInfo const ci(pos);
+
+    if (!inCheck && !skipEarlyPruning) {
         // 15. ProbCut.
         if (!PvNode && depth >= 5 && std::abs(beta) < MateBoundScore) {
             Score const rb = std::min(beta + 200, InfiniteScore);
             MovePicker picker(pos, tableMove, rb - ss->staticScore);
-            CheckInfo const ci(pos);
             StateInfo st;
             Move m;
             while ((m = picker.nextMove(false)) != NoMove) {
@@ -297,7 +301,6 @@ Score search(Position& pos, Stack* ss, Score alpha, Score beta, Depth depth, boo
 
     // 18. Move loop set-up.
     MovePicker picker(pos, tableMove, depth, ss);
-    CheckInfo const ci(pos);
     bool const improving =
         ss->staticScore >= (ss - 2)->staticScore || (ss - 2)->staticScore == NoScore;
     Score const singularBound = std::max(tableScore - 2 * depth, -MateScore);
