@@ -17,8 +17,10 @@
 #include "evaluate/evalTerms.h"
 #include "evaluate/pieceScore.h"
 
-// Score units: a pawn is 90. Values at or beyond +-MateBoundScore are mate values.
-constexpr Score MateScore = 32600; // mate at the root; mate at plyFromRoot p is MateScore - p
+// Score units: a pawn is 90. Values at or beyond +-MateBoundScore are mate values, and
+// MateScore - v for a positive one is the number of plies from the root to the end of the game,
+// as USI's "score mate" counts them.
+constexpr Score MateScore = 32600;
 constexpr Score InfiniteScore = 32601;
 constexpr Score NoScore = 32602; // no value: empty slot, or the static score in check
 constexpr Score MateBoundScore = MateScore - 256; // 32344
@@ -34,6 +36,13 @@ enum NodeType : int {
     NullWindowNode = 0, // searched with beta = alpha + 1
     PrincipalNode = 1,  // full window, on the principal variation; the root is one
 };
+
+// The side to move at plyFromRoot `ply` ends the game with its move there (a mate, or the
+// declaration): that move is ply `ply` from the root, the root's own move being ply 1.
+constexpr Score mateAt(int ply) { return MateScore - ply; }
+// The side to move at plyFromRoot `ply` has lost there (mated, or by a repetition): its position
+// arose `ply` - 1 plies after the root, so the root itself mated is -MateScore.
+constexpr Score matedAt(int ply) { return ply - 1 - MateScore; }
 
 // A mate value as stored in a table slot for a node at plyFromRoot `ply`: relative to the node
 // instead of the root. Other values are stored unchanged.

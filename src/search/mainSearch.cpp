@@ -109,10 +109,11 @@ Score search(Position& pos, Stack* ss, Score alpha, Score beta, Depth depth, boo
             break;
         case RepeatDraw:
             return DrawScore[us];
+        // The repetition ended the game with the move that led here, as a mate would.
         case RepeatWin:
-            return MateScore - ply;
+            return -matedAt(ply);
         case RepeatLoss:
-            return ply - MateScore;
+            return matedAt(ply);
         case RepeatHandAhead:
             if (ply != 2) return MateBoundScore;
             break;
@@ -124,8 +125,8 @@ Score search(Position& pos, Stack* ss, Score alpha, Score beta, Depth depth, boo
         }
 
         // 5. Mate-distance pruning.
-        alpha = std::max(alpha, ply - MateScore);
-        beta = std::min(beta, MateScore - 1 - ply);
+        alpha = std::max(alpha, matedAt(ply));
+        beta = std::min(beta, mateAt(ply));
         if (alpha >= beta) return alpha;
     }
 
@@ -152,18 +153,20 @@ Score search(Position& pos, Stack* ss, Score alpha, Score beta, Depth depth, boo
     // 8. Table cut-off.
     if (!PvNode && tableHit && tableScore != NoScore && entry.depth >= depth &&
         boundAllows(entry.bound, tableScore >= beta)) {
-        // The statistics take the move only when it is possible here: a slot may hold another
-        // position's move. The parent's reply is lowered on the fail high whatever the move.
+        // The statistics take the move only when it is quiet and possible here (a slot may hold
+        // another position's move); the quiet test goes first, as it costs nothing. The
+        // parent's reply is lowered on the fail high whatever the move.
         if (tableMove != NoMove) {
-            bool const possible = pos.moveIsPseudoLegal(tableMove, false);
+            bool const quietAndPossible =
+                isQuiet(tableMove) && pos.moveIsPseudoLegal(tableMove, false);
             Move const parentMove = (ss - 1)->playedMove;
             Square const q = parentMove.toSquare();
             if (tableScore >= beta) {
-                if (possible && isQuiet(tableMove))
+                if (quietAndPossible)
                     updateStats(pos, ss, tableMove, nullptr, 0, historyBonus(depth));
                 if ((ss - 1)->movesTried == 1 && isQuiet(parentMove))
                     updateCMStats(ss - 1, pos.pieceAt(q), q, -historyBonus(depth + 1));
-            } else if (possible && isQuiet(tableMove)) {
+            } else if (quietAndPossible) {
                 int32_t& e = fromToEntry(th, pos, tableMove);
                 e = historyUpdated(e, -historyBonus(depth), FromToDivisor);
                 updateCMStats(ss, pos.movedPiece(tableMove), tableMove.toSquare(),
@@ -175,8 +178,8 @@ Score search(Position& pos, Stack* ss, Score alpha, Score beta, Depth depth, boo
 
     // 9. Declaration.
     if (pos.ply() > 200 && nyugyoku(pos)) {
-        slot->store(nodeKey, toTableScore(MateScore - ply, ply), ExactBound, 127, NoMove, NoScore);
-        return MateScore - ply;
+        slot->store(nodeKey, toTableScore(mateAt(ply), ply), ExactBound, 127, NoMove, NoScore);
+        return mateAt(ply);
     }
 
     bool const inCheck = pos.underCheck();
@@ -185,9 +188,9 @@ Score search(Position& pos, Stack* ss, Score alpha, Score beta, Depth depth, boo
     if (!rootNode && !inCheck) {
         Move const mate = pos.mateMoveIn1Ply();
         if (mate != NoMove) {
-            slot->store(nodeKey, toTableScore(MateScore - ply, ply), ExactBound, 127, mate,
-                        MateScore - ply);
-            return MateScore - ply;
+            slot->store(nodeKey, toTableScore(mateAt(ply), ply), ExactBound, 127, mate,
+                        mateAt(ply));
+            return mateAt(ply);
         }
     }
 
@@ -247,12 +250,16 @@ Score search(Position& pos, Stack* ss, Score alpha, Score beta, Depth depth, boo
                 if (w >= beta) return v;
             }
         }
+    }
 
+    // One for ProbCut and the move loop both: every node that gets this far needs it.
+    CheckInfo const ci(pos);
+
+    if (!inCheck && !skipEarlyPruning) {
         // 15. ProbCut.
         if (!PvNode && depth >= 5 && std::abs(beta) < MateBoundScore) {
             Score const rb = std::min(beta + 200, InfiniteScore);
             MovePicker picker(pos, tableMove, rb - ss->staticScore);
-            CheckInfo const ci(pos);
             StateInfo st;
             Move m;
             while ((m = picker.nextMove(false)) != NoMove) {
@@ -294,7 +301,6 @@ Score search(Position& pos, Stack* ss, Score alpha, Score beta, Depth depth, boo
 
     // 18. Move loop set-up.
     MovePicker picker(pos, tableMove, depth, ss);
-    CheckInfo const ci(pos);
     bool const improving =
         ss->staticScore >= (ss - 2)->staticScore || (ss - 2)->staticScore == NoScore;
     Score const singularBound = std::max(tableScore - 2 * depth, -MateScore);
@@ -435,7 +441,7 @@ Score search(Position& pos, Stack* ss, Score alpha, Score beta, Depth depth, boo
     // 20. No move counted.
     if (moveCount == 0) {
         if (ss->skippedMove != NoMove) return alpha;
-        bestScore = ply - MateScore; // no legal move loses: there is no stalemate
+        bestScore = matedAt(ply); // no legal move loses: there is no stalemate
     } else {
         // 21. Statistics.
         Move const parentMove = (ss - 1)->playedMove;

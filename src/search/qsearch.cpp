@@ -51,7 +51,7 @@ Score qsearch(Position& pos, Stack* ss, Score alpha, Score beta, Depth depth) {
         boundAllows(entry.bound, tableScore >= beta))
         return tableScore;
 
-    if (!InCheck && pos.mateMoveIn1Ply() != NoMove) return MateScore - ply;
+    if (!InCheck && pos.mateMoveIn1Ply() != NoMove) return mateAt(ply);
 
     Score const oldAlpha = alpha;
     Score best;
@@ -139,7 +139,7 @@ Score qsearch(Position& pos, Stack* ss, Score alpha, Score beta, Depth depth) {
     }
 
     // No legal evasion was searched: mated (there is no stalemate in shogi).
-    if (InCheck && best == -InfiniteScore) return ply - MateScore;
+    if (InCheck && best == -InfiniteScore) return matedAt(ply);
 
     slot->store(key, toTableScore(best, ply), PvNode && best > oldAlpha ? ExactBound : UpperBound,
                 tableDepth, bestMove, ss->staticScore);

@@ -17,7 +17,8 @@ struct TableEntry {
     Depth depth = NoDepth;
 
     static TableEntry read(TTSlot const* slot) {
-        auto usable = [](Score v) { return v >= -MateScore && v <= MateScore ? v : NoScore; };
+        // A node mated where it stands stores one below -MateScore.
+        auto usable = [](Score v) { return v >= -MateScore - 1 && v <= MateScore ? v : NoScore; };
         return {slot->packedMove(), usable(slot->storedScore()), usable(slot->storedEval()),
                 slot->bound(), slot->storedDepth()};
     }

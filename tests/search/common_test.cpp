@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "search/common.h"
+#include "search/usiOutput.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ TEST(TableScore, MateValuesBecomeRelativeToTheNode) {
         int ply;
         Score stored;
     } const cases[] = {
-        {MateScore - 8, 5, MateScore - 3}, // mate in 3 found 5 plies below the root
+        {MateScore - 8, 5, MateScore - 3}, // a mate 8 plies from the root, seen at plyFromRoot 5
         {-(MateScore - 8), 5, -(MateScore - 3)},
         {MateBoundScore, 7, MateBoundScore + 7},
         {-MateBoundScore, 7, -MateBoundScore - 7},
@@ -41,12 +42,42 @@ TEST(TableScore, MateValuesBecomeRelativeToTheNode) {
     EXPECT_EQ(fromTableScore(toTableScore(MateScore - 8, 5), 2), MateScore - 5);
 }
 
-// A node at plyFromRoot p can score at most a mate p plies away (MateScore - p); beyond that a
-// stored value could reach NoScore, so the round trip is checked over the values that occur.
+// A node at plyFromRoot p scores between matedAt(p) and -matedAt(p) (a repetition won there);
+// beyond that a stored value could reach NoScore, so the round trip is checked over the values
+// that occur.
 TEST(TableScore, RoundTripsEveryReachableScoreAtEveryPly) {
-    for (int ply = 0; ply <= PlyLimit + 1; ++ply)
-        for (Score v = -(MateScore - ply); v <= MateScore - ply; ++v)
+    for (int ply = 1; ply <= PlyLimit + 1; ++ply)
+        for (Score v = matedAt(ply); v <= -matedAt(ply); ++v)
             ASSERT_EQ(fromTableScore(toTableScore(v, ply), ply), v) << v << " at " << ply;
+}
+
+// The root's value of a game that ends at a node, shown as USI's plies from the root. A
+// value changes sign with each ply between the node and the root.
+TEST(MateDistance, ShownAsThePliesFromTheRoot) {
+    struct Case {
+        const char* how;
+        Score atRoot;
+        const char* text;
+    } const cases[] = {
+        {"the root has no legal move", matedAt(1), "mate 0"},
+        {"the root's move leaves no legal reply", -matedAt(2), "mate 1"},
+        {"the reply leaves the root side no legal move", matedAt(3), "mate -2"},
+        {"the reply mates in one by the shortcut", -mateAt(2), "mate -2"},
+        {"the root side mates by the shortcut at the third ply", mateAt(3), "mate 3"},
+        {"mated five plies after the root", -matedAt(6), "mate 5"},
+        {"the root side mated six plies after the root", matedAt(7), "mate -6"},
+        {"the opponent declares at the second ply", -mateAt(2), "mate -2"},
+        {"a repetition lost by the opponent at plyFromRoot 4", -matedAt(4), "mate 3"},
+    };
+    for (Case const& c : cases) EXPECT_EQ(scoreToUSI(c.atRoot), c.text) << c.how;
+    EXPECT_EQ(matedAt(1), -MateScore) << "the line of an empty root list";
+    // A mated node stored at plyFromRoot 6 and found again at plyFromRoot 4 (the same position
+    // two plies sooner) is a mate two plies sooner.
+    EXPECT_EQ(fromTableScore(toTableScore(matedAt(6), 6), 4), matedAt(4));
+    EXPECT_EQ(fromTableScore(toTableScore(mateAt(5), 5), 3), mateAt(3));
+    // Every mated node stores the same value, whatever its height.
+    for (int ply = 1; ply <= PlyLimit + 1; ++ply)
+        EXPECT_EQ(toTableScore(matedAt(ply), ply), -MateScore - 1) << ply;
 }
 
 TEST(TableScore, NoScoreStaysNoScore) {

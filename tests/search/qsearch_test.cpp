@@ -40,11 +40,17 @@ const Case Cases[] = {
      Stored::Lower, NoDepth},
     {"quiet, principal inside the window", "4k4/9/9/9/9/9/9/9/4K4 b G 1", true, 0, 1000, 0, -1, 540,
      0, Stored::Exact, 0},
-    // White's king on 5a is mated by the gold on 5b, which the pawn on 5c guards.
-    {"checkmated", "4k4/4G4/4P4/9/9/9/9/9/4K4 w - 1", false, -100, -99, 0, -1, 4 - MateScore, 0,
+    // White's king on 5a is mated by the gold on 5b, which the pawn on 5c guards: the node at
+    // plyFromRoot 4 arose 3 plies after the root.
+    {"checkmated", "4k4/4G4/4P4/9/9/9/9/9/4K4 w - 1", false, -100, -99, 0, -1, 3 - MateScore, 0,
      Stored::Nothing, 0},
     {"checkmated, principal", "4k4/4G4/4P4/9/9/9/9/9/4K4 w - 1", true, -InfiniteScore,
-     InfiniteScore, -3, -1, 4 - MateScore, 0, Stored::Nothing, 0},
+     InfiniteScore, -3, -1, 3 - MateScore, 0, Stored::Nothing, 0},
+    // The knight on 2c checks White's king on 1a; the pawn covers 1b and the silver 2b, so the
+    // one evasion is 2a, after which G*2b mates: mated 5 plies after the root. The value is
+    // stored relative to the node, as the read-back below checks.
+    {"every evasion allows a mate in one", "8k/9/6SNP/9/9/9/9/9/4K4 w G 1", false, -100, -99, 0, -1,
+     5 - MateScore, 1, Stored::Upper, 0},
     // G*5b mates.
     {"one-move mate", "4k4/9/4P4/9/9/9/9/9/4K4 b G 1", false, 0, 1, 0, -1, MateScore - 4, 0,
      Stored::Nothing, 0},

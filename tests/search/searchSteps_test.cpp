@@ -66,12 +66,12 @@ TEST_F(SearchSteps, RepetitionVerdictsScoreTheNode) {
          "4k4/R8/9/9/9/9/9/9/4K4 b - 1",
          {"9b9a", "5a5b", "9a9b", "5b5a"},
          5,
-         5 - MateScore},
+         4 - MateScore}, // the game ended 4 plies after the root
         {"perpetual check against the mover",
          "4k4/R8/9/9/9/9/9/9/4K4 b - 1",
          {"9b9a", "5a5b", "9a9b", "5b5a", "9b9a"},
          4,
-         MateScore - 4},
+         MateScore - 3},
         {"hand ahead",
          "8k/9/9/9/9/9/9/4G4/K8 b p 1",
          {"9i9h", "P*5g", "5h5g", "1a2a", "5g5h", "2a2b", "9h9i", "2b1a"},
@@ -128,12 +128,13 @@ TEST_F(SearchSteps, NoLegalMoveLosesAlsoOutOfCheck) {
     for (Case const& c : cases) {
         resetSearch();
         setUp(c.sfen);
-        EXPECT_EQ(searchAt(3, -InfiniteScore, InfiniteScore, 2), 3 - MateScore) << c.name;
+        // The node's position arose 2 plies after the root.
+        EXPECT_EQ(searchAt(3, -InfiniteScore, InfiniteScore, 2), 2 - MateScore) << c.name;
         bool found;
         TTSlot const* slot = TT.probe(pos_.positionKey(), found);
         ASSERT_TRUE(found) << c.name;
         EXPECT_EQ(slot->bound(), UpperBound) << c.name;
-        EXPECT_EQ(fromTableScore(slot->storedScore(), 3), 3 - MateScore) << c.name;
+        EXPECT_EQ(fromTableScore(slot->storedScore(), 3), 2 - MateScore) << c.name;
     }
 }
 

@@ -44,24 +44,23 @@ bool forcesMate(reference::Board const& b, reference::MoveWord m, int moves) {
     return true;
 }
 
-TEST_F(WholeSearch, MateInOneAtTheRootIsWorthTheMatedNodesDistance) {
-    // G*5b mates; the root takes no one-move shortcut, so the value is that of the mated
-    // node two plies from the root frame: MateScore - 2.
+TEST_F(WholeSearch, MateInOneAtTheRootIsWorthOnePly) {
+    // G*5b mates; the root takes no one-move shortcut, so the value is that of the mated node
+    // at plyFromRoot 2, whose position arose one ply after the root: MateScore - 1.
     const char* sfen = "4k4/9/4P4/9/9/9/9/9/4K4 b G 1";
     for (Depth d : {1, 2, 4}) {
         resetSearch();
         setRoot(sfen);
         Result const r = searchToDepth(d);
         EXPECT_EQ(r.bestMove().toUSI(), "G*5b") << d;
-        EXPECT_EQ(r.score(), MateScore - 2) << d;
+        EXPECT_EQ(r.score(), MateScore - 1) << d;
         EXPECT_TRUE(forcesMate(reference::Board::fromSfen(sfen), r.bestMove().value(), 1));
     }
 }
 
 TEST_F(WholeSearch, MateInThreeComesFromTheOneMoveShortcut) {
     // The rook promotes on 2c with check; whatever White answers, Black mates next move. The
-    // node after the answer finds its one-move mate and scores MateScore - 3 (its own
-    // distance, not that of the mated node).
+    // node after the answer finds its one-move mate, the third ply: MateScore - 3.
     const char* sfen = "7k1/9/6R2/9/9/9/9/9/4K4 b BG 1";
     reference::Board const b = reference::Board::fromSfen(sfen);
     for (reference::MoveWord m : b.legalMoves())

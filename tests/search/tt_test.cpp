@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "search/tableEntry.h"
 #include "search/tt.h"
 #include "usi/options.h"
 
@@ -203,6 +204,32 @@ TEST_F(TranspositionTableTest, ExtremeScoresSurviveTheSixteenBitFields) {
         ASSERT_TRUE(found);
         EXPECT_EQ(slot->storedScore(), s);
         EXPECT_EQ(slot->storedEval(), s);
+    }
+}
+
+// A search stores mate values from mateAt(p) + p = MateScore down to matedAt(p) - p, one below
+// -MateScore; the node's reading of its slot keeps those and drops anything beyond.
+TEST_F(TranspositionTableTest, ANodeReadsBackEveryScoreASearchStores) {
+    HashKey const key = keyOf(0x4343, 2);
+    struct Case {
+        Score stored, read;
+    } const cases[] = {
+        {MateScore, MateScore},
+        {-MateScore - 1, -MateScore - 1},
+        {0, 0},
+        {-MateScore, -MateScore},
+        {MateScore + 1, NoScore},
+        {-MateScore - 2, NoScore},
+        {NoScore, NoScore},
+        {-NoScore, NoScore},
+    };
+    for (Case const& c : cases) {
+        bool found;
+        TT.probe(key, found)->store(key, c.stored, ExactBound, 3, NoMove, c.stored);
+        TableEntry const e = TableEntry::read(TT.probe(key, found));
+        ASSERT_TRUE(found);
+        EXPECT_EQ(e.score, c.read) << c.stored;
+        EXPECT_EQ(e.eval, c.read) << c.stored;
     }
 }
 
