@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iostream>
+#include <string>
 
 #include "search/easyMove.h"
 #include "search/helperSchedule.h"
@@ -20,8 +21,16 @@
 
 namespace {
 
-void printInfo(Position const& pos, Depth depth, Score alpha, Score beta) {
-    std::cout << OutputLock << pvInfoToUSI(pos, depth, alpha, beta) << std::endl << OutputUnlock;
+// False for a block of no line at all (a stop before the first move had a value): nothing is
+// written then.
+bool printBlock(std::string const& block) {
+    if (block.empty()) return false;
+    std::cout << OutputLock << block << std::endl << OutputUnlock;
+    return true;
+}
+
+bool printInfo(Position const& pos, Depth depth, Score alpha, Score beta, bool lineStopped) {
+    return printBlock(pvInfoToUSI(pos, depth, alpha, beta, lineStopped));
 }
 
 void stableSort(std::vector<Search::RootMove>::iterator begin,
@@ -96,19 +105,23 @@ void Thread::search() {
                 beta = std::min(prior + 18, InfiniteScore);
             }
 
+            bool lineStopped = false;
             while (true) {
                 (ss - 1)->evalTerms.blackKpp.boardTerm = UnevaluatedMark;
                 ss->evalTerms.blackKpp.boardTerm = UnevaluatedMark;
                 best = Search::search<PrincipalNode>(rootPosition, ss, alpha, beta, depth, false,
                                                      false);
                 stableSort(rootMoveList.begin() + multiPvIndex, rootMoveList.end());
-                if (Signals.stopNow.load()) break;
+                if (Signals.stopNow.load()) {
+                    lineStopped = true;
+                    break;
+                }
 
                 if (isMain && multiPv == 1 && (best <= alpha || best >= beta)) {
                     int64_t const elapsed = Time.elapsedMs();
                     if (elapsed > 3000 && (elapsed > 60000 || elapsed > lastInfoMs + 3000)) {
                         lastInfoMs = elapsed;
-                        printInfo(rootPosition, depth, alpha, beta);
+                        printInfo(rootPosition, depth, alpha, beta, false);
                     }
                 }
 
@@ -132,10 +145,12 @@ void Thread::search() {
 
             if (isMain) {
                 int64_t const elapsed = Time.elapsedMs();
-                if ((Signals.stopNow.load() || multiPvIndex + 1 == multiPv || elapsed > 3000) &&
-                    (depth <= 3 || elapsed > lastInfoMs + pvInterval)) {
-                    lastInfoMs = Time.elapsedMs();
-                    printInfo(rootPosition, depth, alpha, beta);
+                bool const lastLine = multiPvIndex + 1 == multiPv;
+                if (Signals.stopNow.load() || lastLine || elapsed > 3000) {
+                    if (depth <= 3 || elapsed > lastInfoMs + pvInterval) {
+                        lastInfoMs = Time.elapsedMs();
+                        printInfo(rootPosition, depth, alpha, beta, lineStopped);
+                    }
                 }
             }
         }

@@ -159,8 +159,8 @@ void MainThread::search() {
     lastSearchScore = answer.score;
 
     if (best != this)
-        writeLine(
-            pvInfoToUSI(best->rootPosition, best->finishedDepth, -InfiniteScore, InfiniteScore));
+        writeLine(pvInfoToUSI(best->rootPosition, best->finishedDepth, -InfiniteScore,
+                              InfiniteScore, false));
 
     // The answer is final: a command that reads stopNow after the bestmove line must see a
     // search that is only finishing and wait for it to park, not one that still runs.
