@@ -79,6 +79,9 @@ void Thread::search() {
     Score delta = 0;
     Score best = -InfiniteScore;
     int64_t lastInfoMs = -1;
+    // The block of the last finished iteration when the interval held it back and no later
+    // block has been written: written when the search ends, so the last depth is shown.
+    std::string heldBack;
 
     while (true) {
         Depth const depth = iterationDepth.load(std::memory_order_relaxed) + 1;
@@ -149,7 +152,10 @@ void Thread::search() {
                 if (Signals.stopNow.load() || lastLine || elapsed > 3000) {
                     if (depth <= 3 || elapsed > lastInfoMs + pvInterval) {
                         lastInfoMs = Time.elapsedMs();
-                        printInfo(rootPosition, depth, alpha, beta, lineStopped);
+                        if (printInfo(rootPosition, depth, alpha, beta, lineStopped))
+                            heldBack.clear();
+                    } else if (lastLine && !lineStopped) {
+                        heldBack = pvInfoToUSI(rootPosition, depth, alpha, beta, false);
                     }
                 }
             }
@@ -195,6 +201,8 @@ void Thread::search() {
     }
 
     if (!isMain) return;
+
+    printBlock(heldBack);
 
     if (EasyMove.stableCount <= 5 || mainThread->easyMoveTaken) EasyMove.reset();
 

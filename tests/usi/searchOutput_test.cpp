@@ -1,6 +1,7 @@
 // The "info" blocks a search shows, read through a pipe: MultiPV searches stopped at many
-// points show for every line only a score that a search gave that move at the depth shown.
-// Positions and claimed mates are judged with the reference rules.
+// points show for every line only a score that a search gave that move at the depth shown, and
+// the last finished depth is shown before the bestmove also when the interval between blocks
+// held its block back. Positions and claimed mates are judged with the reference rules.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -188,6 +189,60 @@ TEST(SearchOutput, StoppedMultiPvLinesShowOnlyScoresASearchGave) {
     }
     ASSERT_TRUE(e.send("quit"));
     EXPECT_EQ(e.waitExit(), 0);
+}
+
+TEST(SearchOutput, TheLastDepthIsShownBeforeTheBestmove) {
+    struct Case {
+        char const* go;
+        char const* pvInterval;
+        char const* multiPv;
+        std::vector<int> depths; // of the blocks in order; empty: only the last one is known
+        int lastAtLeast;
+    };
+    Case cases[] = {
+        {"go depth 9", "100", "1", {}, 9},
+        {"go depth 9", "10000", "1", {1, 2, 3, 9}, 9},
+        {"go depth 6", "10000", "3", {1, 2, 3, 6}, 6},
+        // Stopped within an iteration: the block of the last one it finished.
+        {"go nodes 300000", "10000", "1", {}, 4},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::string(c.go) + " PvInterval " + c.pvInterval + " MultiPV " + c.multiPv);
+        EngineProcess e(EnginePath);
+        auto options = usi_search::smallEngine(1);
+        options.push_back({"PvInterval", c.pvInterval});
+        options.push_back({"MultiPV", c.multiPv});
+        ASSERT_TRUE(engine_process::startSession(e, options));
+        ASSERT_TRUE(e.send("position startpos"));
+        ASSERT_TRUE(e.send(c.go));
+        auto lines = e.readUntilPrefix("bestmove ");
+        ASSERT_TRUE(lines);
+        ASSERT_GE(lines->size(), 2u);
+        EXPECT_NE((*lines)[lines->size() - 2].find(" multipv 1 "), std::string::npos)
+            << "the line before the bestmove: " << (*lines)[lines->size() - 2];
+        std::vector<std::vector<PvLine>> blocks;
+        ASSERT_TRUE(blocksOf(*lines, blocks));
+        ASSERT_FALSE(blocks.empty());
+        std::vector<int> depths;
+        for (auto const& block : blocks) {
+            // Every line of a block that ends a finished iteration is at its depth.
+            for (PvLine const& l : block) EXPECT_EQ(l.depth, block.back().depth);
+            EXPECT_EQ(block.size(), std::size_t(std::stoi(c.multiPv)));
+            depths.push_back(block.back().depth);
+        }
+        // No block twice: each shows a deeper iteration than the one before.
+        EXPECT_EQ(std::adjacent_find(depths.begin(), depths.end(), std::greater_equal<int>()),
+                  depths.end());
+        if (!c.depths.empty()) {
+            EXPECT_EQ(depths, c.depths);
+        }
+        EXPECT_GE(depths.back(), c.lastAtLeast);
+        if (std::string(c.go).rfind("go depth", 0) == 0) {
+            EXPECT_EQ(depths.back(), c.lastAtLeast);
+        }
+        ASSERT_TRUE(e.send("quit"));
+        EXPECT_EQ(e.waitExit(), 0);
+    }
 }
 
 } // namespace
