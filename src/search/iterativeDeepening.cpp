@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <iostream>
 #include <string>
+#include <utility>
 
 #include "search/easyMove.h"
 #include "search/helperSchedule.h"
@@ -79,8 +80,9 @@ void Thread::search() {
     Score delta = 0;
     Score best = -InfiniteScore;
     int64_t lastInfoMs = -1;
-    // The block of the last finished iteration when the interval held it back and no later
-    // block has been written: written when the search ends, so the last depth is shown.
+    // The newest block that ends an iteration or the search when the interval held it back and
+    // no later block has been written: written when the search ends, so that the last depth and
+    // the line of the move played are shown.
     std::string heldBack;
 
     while (true) {
@@ -148,14 +150,16 @@ void Thread::search() {
 
             if (isMain) {
                 int64_t const elapsed = Time.elapsedMs();
-                bool const lastLine = multiPvIndex + 1 == multiPv;
-                if (Signals.stopNow.load() || lastLine || elapsed > 3000) {
+                bool const ends = Signals.stopNow.load() || multiPvIndex + 1 == multiPv;
+                if (ends || elapsed > 3000) {
                     if (depth <= 3 || elapsed > lastInfoMs + pvInterval) {
                         lastInfoMs = Time.elapsedMs();
                         if (printInfo(rootPosition, depth, alpha, beta, lineStopped))
                             heldBack.clear();
-                    } else if (lastLine && !lineStopped) {
-                        heldBack = pvInfoToUSI(rootPosition, depth, alpha, beta, false);
+                    } else if (ends) {
+                        std::string block =
+                            pvInfoToUSI(rootPosition, depth, alpha, beta, lineStopped);
+                        if (!block.empty()) heldBack = std::move(block);
                     }
                 }
             }

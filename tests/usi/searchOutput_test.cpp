@@ -186,6 +186,9 @@ TEST(SearchOutput, StoppedMultiPvLinesShowOnlyScoresASearchGave) {
         ASSERT_TRUE(blocksOf(lines, blocks)) << "a line that is no whole info line";
         EXPECT_EQ(judgeBlocks(board, blocks, std::min<std::size_t>(40, board.legalMoves().size())),
                   "");
+        // The last line shown is the one of the move played.
+        ASSERT_FALSE(blocks.empty());
+        EXPECT_EQ(blocks.back().back().pv[0], usi_search::bestmoveText(lines.back()));
     }
     ASSERT_TRUE(e.send("quit"));
     EXPECT_EQ(e.waitExit(), 0);
@@ -203,8 +206,10 @@ TEST(SearchOutput, TheLastDepthIsShownBeforeTheBestmove) {
         {"go depth 9", "100", "1", {}, 9},
         {"go depth 9", "10000", "1", {1, 2, 3, 9}, 9},
         {"go depth 6", "10000", "3", {1, 2, 3, 6}, 6},
-        // Stopped within an iteration: the block of the last one it finished.
+        // Stopped within an iteration: the block written at the stop, or that of the last
+        // iteration it finished.
         {"go nodes 300000", "10000", "1", {}, 4},
+        {"go nodes 300000", "10000", "3", {}, 4},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(std::string(c.go) + " PvInterval " + c.pvInterval + " MultiPV " + c.multiPv);
@@ -224,10 +229,14 @@ TEST(SearchOutput, TheLastDepthIsShownBeforeTheBestmove) {
         ASSERT_TRUE(blocksOf(*lines, blocks));
         ASSERT_FALSE(blocks.empty());
         std::vector<int> depths;
+        bool const stoppedWithin = std::string(c.go).rfind("go nodes", 0) == 0;
         for (auto const& block : blocks) {
-            // Every line of a block that ends a finished iteration is at its depth.
-            for (PvLine const& l : block) EXPECT_EQ(l.depth, block.back().depth);
-            EXPECT_EQ(block.size(), std::size_t(std::stoi(c.multiPv)));
+            // Every line of a block that ends a finished iteration is at its depth; a block
+            // written at a stop may show earlier depths for the lines it did not search again.
+            if (!stoppedWithin || &block != &blocks.back()) {
+                for (PvLine const& l : block) EXPECT_EQ(l.depth, block.back().depth);
+                EXPECT_EQ(block.size(), std::size_t(std::stoi(c.multiPv)));
+            }
             depths.push_back(block.back().depth);
         }
         // No block twice: each shows a deeper iteration than the one before.
@@ -237,6 +246,7 @@ TEST(SearchOutput, TheLastDepthIsShownBeforeTheBestmove) {
             EXPECT_EQ(depths, c.depths);
         }
         EXPECT_GE(depths.back(), c.lastAtLeast);
+        EXPECT_EQ(blocks.back().back().pv[0], usi_search::bestmoveText(lines->back()));
         if (std::string(c.go).rfind("go depth", 0) == 0) {
             EXPECT_EQ(depths.back(), c.lastAtLeast);
         }
