@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <iostream>
+#include <string>
+#include <utility>
 
 #include "search/easyMove.h"
 #include "search/helperSchedule.h"
@@ -20,8 +22,16 @@
 
 namespace {
 
-void printInfo(Position const& pos, Depth depth, Score alpha, Score beta) {
-    std::cout << OutputLock << pvInfoToUSI(pos, depth, alpha, beta) << std::endl << OutputUnlock;
+// False for a block of no line at all (a stop before the first move had a value): nothing is
+// written then.
+bool printBlock(std::string const& block) {
+    if (block.empty()) return false;
+    std::cout << OutputLock << block << std::endl << OutputUnlock;
+    return true;
+}
+
+bool printInfo(Position const& pos, Depth depth, Score alpha, Score beta, bool lineStopped) {
+    return printBlock(pvInfoToUSI(pos, depth, alpha, beta, lineStopped));
 }
 
 void stableSort(std::vector<Search::RootMove>::iterator begin,
@@ -70,6 +80,10 @@ void Thread::search() {
     Score delta = 0;
     Score best = -InfiniteScore;
     int64_t lastInfoMs = -1;
+    // The newest block that ends an iteration or the search when the interval held it back and
+    // no later block has been written: written when the search ends, so that the last depth and
+    // the line of the move played are shown.
+    std::string heldBack;
 
     while (true) {
         Depth const depth = iterationDepth.load(std::memory_order_relaxed) + 1;
@@ -96,19 +110,23 @@ void Thread::search() {
                 beta = std::min(prior + 18, InfiniteScore);
             }
 
+            bool lineStopped = false;
             while (true) {
                 (ss - 1)->evalTerms.blackKpp.boardTerm = UnevaluatedMark;
                 ss->evalTerms.blackKpp.boardTerm = UnevaluatedMark;
                 best = Search::search<PrincipalNode>(rootPosition, ss, alpha, beta, depth, false,
                                                      false);
                 stableSort(rootMoveList.begin() + multiPvIndex, rootMoveList.end());
-                if (Signals.stopNow.load()) break;
+                if (Signals.stopNow.load()) {
+                    lineStopped = true;
+                    break;
+                }
 
                 if (isMain && multiPv == 1 && (best <= alpha || best >= beta)) {
                     int64_t const elapsed = Time.elapsedMs();
                     if (elapsed > 3000 && (elapsed > 60000 || elapsed > lastInfoMs + 3000)) {
                         lastInfoMs = elapsed;
-                        printInfo(rootPosition, depth, alpha, beta);
+                        printInfo(rootPosition, depth, alpha, beta, false);
                     }
                 }
 
@@ -132,10 +150,17 @@ void Thread::search() {
 
             if (isMain) {
                 int64_t const elapsed = Time.elapsedMs();
-                if ((Signals.stopNow.load() || multiPvIndex + 1 == multiPv || elapsed > 3000) &&
-                    (depth <= 3 || elapsed > lastInfoMs + pvInterval)) {
-                    lastInfoMs = Time.elapsedMs();
-                    printInfo(rootPosition, depth, alpha, beta);
+                bool const ends = Signals.stopNow.load() || multiPvIndex + 1 == multiPv;
+                if (ends || elapsed > 3000) {
+                    if (depth <= 3 || elapsed > lastInfoMs + pvInterval) {
+                        lastInfoMs = Time.elapsedMs();
+                        if (printInfo(rootPosition, depth, alpha, beta, lineStopped))
+                            heldBack.clear();
+                    } else if (ends) {
+                        std::string block =
+                            pvInfoToUSI(rootPosition, depth, alpha, beta, lineStopped);
+                        if (!block.empty()) heldBack = std::move(block);
+                    }
                 }
             }
         }
@@ -180,6 +205,8 @@ void Thread::search() {
     }
 
     if (!isMain) return;
+
+    printBlock(heldBack);
 
     if (EasyMove.stableCount <= 5 || mainThread->easyMoveTaken) EasyMove.reset();
 

@@ -22,8 +22,9 @@
 
 namespace Search {
 
-bool ponderhitStopsSearch() {
+bool ponderhitStopsSearch(std::function<void()> const& between) {
     Limits.pondering.store(0, std::memory_order_seq_cst);
+    if (between) between();
     return Signals.stopAtPonderhit.load(std::memory_order_seq_cst);
 }
 
@@ -34,8 +35,9 @@ void waitForStopWhilePondering(Thread& mainThread) {
     if (askToStopAtPonderhit()) mainThread.wait(Signals.stopNow);
 }
 
-bool askToStopAtPonderhit() {
+bool askToStopAtPonderhit(std::function<void()> const& between) {
     Signals.stopAtPonderhit.store(true, std::memory_order_seq_cst);
+    if (between) between();
     // Read pondering again after the store: a "ponderhit" that cleared it before it could see
     // the store will not stop us, so we must not wait for it.
     return Limits.pondering.load(std::memory_order_seq_cst) || Limits.infiniteSearch;
@@ -161,8 +163,8 @@ void MainThread::search() {
     lastSearchScore = answer.score;
 
     if (best != this)
-        writeLine(
-            pvInfoToUSI(best->rootPosition, best->finishedDepth, -InfiniteScore, InfiniteScore));
+        writeLine(pvInfoToUSI(best->rootPosition, best->finishedDepth, -InfiniteScore,
+                              InfiniteScore, false));
 
     // The answer is final: a command that reads stopNow after the bestmove line must see a
     // search that is only finishing and wait for it to park, not one that still runs.

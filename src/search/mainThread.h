@@ -12,6 +12,8 @@
 // may be searching; votedThread runs on the main thread after every helper has finished.
 #pragma once
 
+#include <functional>
+
 class MainThread;
 class Thread;
 
@@ -19,8 +21,9 @@ namespace Search {
 
 // The command loop's half, for "ponderhit": clears Limits.pondering, then reads
 // Signals.stopAtPonderhit. True when the search had asked to stop at the ponder hit: the
-// caller then stops it (stopNow, and wakes the main thread) as for "stop".
-bool ponderhitStopsSearch();
+// caller then stops it (stopNow, and wakes the main thread) as for "stop". `between`, when
+// given, runs between the two steps: how a test puts the other side's steps there.
+bool ponderhitStopsSearch(std::function<void()> const& between = {});
 
 // The main thread's half, once its answer is ready: in a pondering or infinite search, asks to
 // stop at the ponder hit and waits until stopNow is set, unless pondering ended meanwhile (the
@@ -29,7 +32,8 @@ void waitForStopWhilePondering(Thread& mainThread);
 // Its second step: sets Signals.stopAtPonderhit, then reads Limits.pondering again. True when
 // the search is still pondering or infinite and must wait for stopNow; false when a
 // "ponderhit" has ended pondering since the first look (it may have missed the request).
-bool askToStopAtPonderhit();
+// `between`, when given, runs between the store and the read, as for ponderhitStopsSearch.
+bool askToStopAtPonderhit(std::function<void()> const& between = {});
 
 // Whether the threads vote on the result: only after a real search (searched: not a book move,
 // the declaration or an empty root list) that the easy move did not end, with one principal

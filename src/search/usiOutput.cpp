@@ -15,7 +15,8 @@ std::string scoreToUSI(Score v) {
     return "cp " + std::to_string(v * 100 / OnePawn);
 }
 
-std::string pvInfoToUSI(Position const& pos, Depth depth, Score alpha, Score beta) {
+std::string pvInfoToUSI(Position const& pos, Depth depth, Score alpha, Score beta,
+                        bool lineStopped) {
     int64_t const elapsed = Time.elapsedMs() + 1;
     Thread const* th = pos.thread();
     std::size_t const lines =
@@ -24,16 +25,21 @@ std::string pvInfoToUSI(Position const& pos, Depth depth, Score alpha, Score bet
     std::ostringstream out;
     bool first = true;
     for (std::size_t i = lines; i-- > 0;) {
-        bool const upToDate = i <= th->multiPvIndex;
-        if (depth == 1 && !upToDate) continue;
         Search::RootMove const& rm = th->rootMoveList[i];
+        // Only the root search changes scores: in the line a stop cut off, a move whose score is
+        // still the one it began the iteration with may not be searched to this depth yet.
+        bool const searched = i < th->multiPvIndex || (i == th->multiPvIndex &&
+                                                       (!lineStopped || rm.score != rm.priorScore));
+        // -InfiniteScore is no value: the move is not searched yet or failed low.
+        bool const upToDate = searched && rm.score != -InfiniteScore;
+        if (!upToDate && (depth == 1 || rm.priorScore == -InfiniteScore)) continue;
         Depth const d = upToDate ? depth : depth - 1;
         Score const v = upToDate ? rm.score : rm.priorScore;
         if (!first) out << '\n';
         first = false;
         out << "info depth " << d << " seldepth " << th->selDepth << " multipv " << i + 1
             << " score " << scoreToUSI(v);
-        if (i == th->multiPvIndex) {
+        if (upToDate && i == th->multiPvIndex) {
             if (v >= beta)
                 out << " lowerbound";
             else if (v <= alpha)

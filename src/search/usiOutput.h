@@ -16,7 +16,11 @@ class Position;
 std::string scoreToUSI(Score v);
 
 // One "info depth ..." line per shown principal variation of pos's thread, the best last,
-// separated by line ends with none after the last. Lines not yet searched in this iteration
-// report the previous depth and score (and are left out at depth 1). alpha and beta mark the
+// separated by line ends with none after the last; empty when no line has a value yet. A line
+// reports this depth and its root move's score once this iteration has valued it; otherwise
+// the previous depth and the move's previous score, and it is left out when it has none.
+// lineStopped: a stop cut off the search of the line at the thread's multiPvIndex, so only the
+// moves whose score changed in this iteration count as valued there. alpha and beta mark the
 // searched line's score as a lower or upper bound when it lies outside them.
-std::string pvInfoToUSI(Position const& pos, Depth depth, Score alpha, Score beta);
+std::string pvInfoToUSI(Position const& pos, Depth depth, Score alpha, Score beta,
+                        bool lineStopped);

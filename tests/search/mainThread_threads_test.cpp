@@ -259,32 +259,62 @@ TEST_F(MainThreadTest, PonderhitRacingTheEndOfTheSearchNeverHangs) {
 }
 
 TEST_F(MainThreadTest, PonderhitAndTheRequestToStopAtItSeeEachOtherInEitherOrder) {
+    // Each side stores its own flag and then reads the other's. The two "within" orders run one
+    // side whole between the two steps of the other: a side that read before it stored would
+    // miss the other there.
+    enum class Order {
+        PonderhitFirst,
+        RequestFirst,
+        RequestWithinPonderhit,
+        PonderhitWithinRequest
+    };
     struct Case {
         char const* what;
         bool infinite;
-        bool ponderhitFirst;
+        Order order;
         bool searchWaits;    // what askToStopAtPonderhit answers
         bool ponderhitStops; // what ponderhitStopsSearch answers
     };
     Case cases[] = {
         // The search looked at pondering before the ponder hit cleared it, and asks after.
-        {"ponderhit between the search's look and its request", false, true, false, false},
-        {"ponderhit after the request", false, false, true, true},
-        {"infinite: only stop ends it, also after a ponder hit", true, true, true, false},
-        {"infinite, request first", true, false, true, true},
+        {"ponderhit between the search's look and its request", false, Order::PonderhitFirst, false,
+         false},
+        {"ponderhit after the request", false, Order::RequestFirst, true, true},
+        {"the request after pondering is cleared, before the ponder hit reads it", false,
+         Order::RequestWithinPonderhit, false, true},
+        {"the ponder hit after the request is stored, before the search reads pondering", false,
+         Order::PonderhitWithinRequest, false, true},
+        {"infinite: only stop ends it, also after a ponder hit", true, Order::PonderhitFirst, true,
+         false},
+        {"infinite, request first", true, Order::RequestFirst, true, true},
+        {"infinite, the request within the ponder hit", true, Order::RequestWithinPonderhit, true,
+         true},
+        {"infinite, the ponder hit within the request", true, Order::PonderhitWithinRequest, true,
+         true},
     };
     for (Case const& c : cases) {
         Search::Limits = freshLimits();
         Search::Limits.pondering = 1;
         Search::Limits.infiniteSearch = c.infinite;
         Search::Signals.stopAtPonderhit = false;
-        bool waits, stops;
-        if (c.ponderhitFirst) {
-            stops = Search::ponderhitStopsSearch();
-            waits = Search::askToStopAtPonderhit();
-        } else {
-            waits = Search::askToStopAtPonderhit();
-            stops = Search::ponderhitStopsSearch();
+        bool waits = false, stops = false;
+        auto request = [&] { waits = Search::askToStopAtPonderhit(); };
+        auto ponderhit = [&] { stops = Search::ponderhitStopsSearch(); };
+        switch (c.order) {
+        case Order::PonderhitFirst:
+            ponderhit();
+            request();
+            break;
+        case Order::RequestFirst:
+            request();
+            ponderhit();
+            break;
+        case Order::RequestWithinPonderhit:
+            stops = Search::ponderhitStopsSearch(request);
+            break;
+        case Order::PonderhitWithinRequest:
+            waits = Search::askToStopAtPonderhit(ponderhit);
+            break;
         }
         EXPECT_EQ(waits, c.searchWaits) << c.what;
         EXPECT_EQ(stops, c.ponderhitStops) << c.what;

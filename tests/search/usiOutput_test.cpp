@@ -150,17 +150,130 @@ TEST_F(PvInfoTest, LinesBoundsAndStaleLines) {
         search_run::setOption("MultiPV", std::to_string(c.multiPv));
         Thread* th = root(c.scores, c.multiPvIndex);
         Time.startMs = steadyNowMs();
-        std::string text = pvInfoToUSI(th->rootPosition, c.depth, c.alpha, c.beta);
+        std::string text = pvInfoToUSI(th->rootPosition, c.depth, c.alpha, c.beta, false);
         EXPECT_EQ(withoutTime(text), c.text) << c.what;
         EXPECT_EQ(text.find("hashfull"), std::string::npos) << c.what;
         EXPECT_EQ(text.find(" time 0 "), std::string::npos) << c.what; // elapsed + 1
     }
 }
 
+TEST_F(PvInfoTest, LinesShowOnlyScoresASearchGaveThem) {
+    // -InfiniteScore is the score of a move not yet valued, or of one that failed low; as a
+    // value it would read "mate 1". In the line a stop cut off, a score the move began the
+    // iteration with was not searched to this depth.
+    constexpr Score None = -InfiniteScore;
+    struct Case {
+        char const* what;
+        int multiPv;
+        std::vector<std::pair<Score, Score>> scores; // (score, priorScore) per root move
+        std::size_t multiPvIndex;
+        bool lineStopped;
+        Depth depth;
+        Score alpha, beta;
+        char const* text;
+    };
+    Case cases[] = {
+        {"a stop at depth 1 before any move had a value: no line at all",
+         3,
+         {{None, None}, {None, None}, {None, None}},
+         0,
+         true,
+         1,
+         -InfiniteScore,
+         InfiniteScore,
+         ""},
+        {"a stop at depth 1 after the first move: only that one",
+         3,
+         {{90, None}, {None, None}, {None, None}},
+         0,
+         true,
+         1,
+         -InfiniteScore,
+         InfiniteScore,
+         "info depth 1 seldepth 7 multipv 1 score cp 100 nodes 0 nps 0 time T pv 7g7f 3c3d"},
+        {"a stop before the first move of the line was valued again: the previous depth",
+         1,
+         {{45, 45}, {None, None}, {None, None}},
+         0,
+         true,
+         6,
+         27,
+         63,
+         "info depth 5 seldepth 7 multipv 1 score cp 50 nodes 0 nps 0 time T pv 7g7f 3c3d"},
+        {"a stop after a move was valued again: this depth, with its bound",
+         1,
+         {{90, 45}, {None, None}, {None, None}},
+         0,
+         true,
+         6,
+         27,
+         63,
+         "info depth 6 seldepth 7 multipv 1 score cp 100 lowerbound nodes 0 nps 0 time T pv 7g7f "
+         "3c3d"},
+        {"a stop while every move of the line so far failed low: the previous score, no bound",
+         3,
+         {{90, 45}, {None, 20}, {None, -9}},
+         1,
+         true,
+         4,
+         2,
+         38,
+         "info depth 3 seldepth 7 multipv 3 score cp -10 nodes 0 nps 0 time T pv 5g5f\n"
+         "info depth 3 seldepth 7 multipv 2 score cp 22 nodes 0 nps 0 time T pv 2g2f\n"
+         "info depth 4 seldepth 7 multipv 1 score cp 100 nodes 0 nps 0 time T pv 7g7f 3c3d"},
+        {"a stop in a line whose move had no value before either: left out",
+         3,
+         {{90, 45}, {30, 20}, {None, None}},
+         2,
+         true,
+         4,
+         20,
+         56,
+         "info depth 4 seldepth 7 multipv 2 score cp 33 nodes 0 nps 0 time T pv 2g2f\n"
+         "info depth 4 seldepth 7 multipv 1 score cp 100 nodes 0 nps 0 time T pv 7g7f 3c3d"},
+        {"a line a stop cut off shows a move valued in an earlier line of this iteration",
+         3,
+         {{90, 45}, {30, None}, {None, None}},
+         1,
+         true,
+         4,
+         2,
+         38,
+         "info depth 4 seldepth 7 multipv 2 score cp 33 nodes 0 nps 0 time T pv 2g2f\n"
+         "info depth 4 seldepth 7 multipv 1 score cp 100 nodes 0 nps 0 time T pv 7g7f 3c3d"},
+        {"lines not searched yet whose moves had no value before: left out",
+         3,
+         {{90, 45}, {None, None}, {None, 20}},
+         0,
+         false,
+         5,
+         -InfiniteScore,
+         InfiniteScore,
+         "info depth 4 seldepth 7 multipv 3 score cp 22 nodes 0 nps 0 time T pv 5g5f\n"
+         "info depth 5 seldepth 7 multipv 1 score cp 100 nodes 0 nps 0 time T pv 7g7f 3c3d"},
+        {"a line that finished keeps its score also when it equals the previous one",
+         1,
+         {{45, 45}},
+         0,
+         false,
+         6,
+         27,
+         63,
+         "info depth 6 seldepth 7 multipv 1 score cp 50 nodes 0 nps 0 time T pv 7g7f 3c3d"},
+    };
+    for (Case const& c : cases) {
+        search_run::setOption("MultiPV", std::to_string(c.multiPv));
+        Thread* th = root(c.scores, c.multiPvIndex);
+        Time.startMs = steadyNowMs();
+        std::string text = pvInfoToUSI(th->rootPosition, c.depth, c.alpha, c.beta, c.lineStopped);
+        EXPECT_EQ(withoutTime(text), c.text) << c.what;
+    }
+}
+
 TEST_F(PvInfoTest, HashfullOnlyAfterTheFirstSecond) {
     Thread* th = root({{90, 45}}, 0);
     Time.startMs = steadyNowMs() - 5000;
-    std::string late = pvInfoToUSI(th->rootPosition, 3, -InfiniteScore, InfiniteScore);
+    std::string late = pvInfoToUSI(th->rootPosition, 3, -InfiniteScore, InfiniteScore, false);
     EXPECT_EQ(withoutNumber(withoutTime(late), "hashfull", "H"),
               "info depth 3 seldepth 7 multipv 1 score cp 100 nodes 0 nps 0 hashfull H time T pv "
               "7g7f 3c3d");
