@@ -7,10 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "board/notation.h"
 #include "support/engineProcess.h"
 #include "support/referenceRules.h"
 
 namespace usi_search {
+
+// The start position, and the position after "position startpos moves 7g7f", as the
+// reference board reads them.
+inline constexpr const char* StartSfen = DefaultStartPositionSFEN;
+inline constexpr const char* AfterOneSfen =
+    "lnsgkgsnl/1r5b1/ppppppppp/9/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL w - 1";
 
 // The options every searching test starts with: a small table, few threads, no table files.
 std::vector<std::pair<std::string, std::string>> smallEngine(int threads = 1);

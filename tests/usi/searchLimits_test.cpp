@@ -20,7 +20,7 @@ using engine_process::EngineProcess;
 using reference::Board;
 using usi_search::judge;
 
-const char* const StartSfen = "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
+using usi_search::StartSfen;
 
 // The " nodes N" field of an info line.
 std::optional<uint64_t> nodesOf(std::string const& line) {

@@ -24,7 +24,7 @@ using engine_process::EngineProcess;
 using reference::Board;
 using reference::MoveWord;
 
-const char* const StartSfen = "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
+using usi_search::StartSfen;
 // Both sides with many pieces in hand: far more than 40 legal moves, most of them drops.
 const char* const HandsSfen = "l2gkg2l/9/p1ppppp1p/9/9/9/P1PPPPP1P/9/L2GKG2L b RBS2NPrbs2np 1";
 

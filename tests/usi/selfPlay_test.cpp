@@ -20,7 +20,7 @@ using engine_process::EnginePath;
 using engine_process::EngineProcess;
 using usi_referee::Game;
 
-const char* const StartSfen = "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
+using usi_search::StartSfen;
 
 enum class Ending { Mate, Resign, Declaration, Repetition, MoveLimit };
 

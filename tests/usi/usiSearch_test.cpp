@@ -23,9 +23,8 @@ using engine_process::EngineProcess;
 using reference::Board;
 using usi_search::judge;
 
-const char* const StartSfen = "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
-const char* const AfterOneSfen =
-    "lnsgkgsnl/1r5b1/ppppppppp/9/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL w - 1";
+using usi_search::AfterOneSfen;
+using usi_search::StartSfen;
 
 // The two "info string" time lines of the next search; the search is then stopped and its
 // bestmove read.

@@ -25,7 +25,7 @@ using reference::Board;
 using usi_search::judge;
 using usi_search::nextBestmove;
 
-const char* const StartSfen = "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
+using usi_search::StartSfen;
 
 struct Side {
     const char* command;
