@@ -85,18 +85,22 @@ struct LimitsType {
     LimitsType(LimitsType const& other) { *this = other; }
     LimitsType& operator=(LimitsType const& other);
 
+    // True when no depth, mate, node or infinite limit is set: the clock and the move time
+    // alone can bound the search.
+    bool onlyTimeLimits() const {
+        return depthLimit == 0 && mateLimit == 0 && infiniteSearch == 0 && nodeLimit == 0;
+    }
     // True when only the clock bounds the search.
     bool timeControlled() const {
-        return depthLimit == 0 && moveTime.load(std::memory_order_relaxed) == 0 && mateLimit == 0 &&
-               infiniteSearch == 0 && nodeLimit == 0;
+        return onlyTimeLimits() && moveTime.load(std::memory_order_relaxed) == 0;
     }
     // True when nothing but "stop" (or "ponderhit") ends the search: it ponders, it is
-    // infinite, or it is out of time control with no depth, move time or node limit to end it
-    // (a mate count alone, which only makes it so).
+    // infinite, or a mate count alone takes it out of time control, with no depth, move time or
+    // node limit to end it.
     bool endsOnlyOnStop() const {
         return pondering.load(std::memory_order_relaxed) != 0 || infiniteSearch != 0 ||
-               (!timeControlled() && depthLimit == 0 &&
-                moveTime.load(std::memory_order_relaxed) == 0 && nodeLimit == 0);
+               (mateLimit != 0 && depthLimit == 0 && nodeLimit == 0 &&
+                moveTime.load(std::memory_order_relaxed) == 0);
     }
 
     int32_t remainingTime[ColorCount] = {}; // "btime", "wtime" (ms)

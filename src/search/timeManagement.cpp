@@ -104,9 +104,7 @@ void TimeManagement::init(Search::LimitsType& limits, Color us, int ply, TimeOpt
     // search by itself. So it does under a depth, mate, node or infinite limit, which keeps the
     // search out of time control: the budgets would never be read, and folding the move time
     // into them would leave the search bound by nothing.
-    bool const budgetsGovern = limits.depthLimit == 0 && limits.mateLimit == 0 &&
-                               limits.infiniteSearch == 0 && limits.nodeLimit == 0;
-    if (moveTime != 0 && limits.remainingTime[us] != 0 && budgetsGovern) {
+    if (moveTime != 0 && limits.remainingTime[us] != 0 && limits.onlyTimeLimits()) {
         int32_t expected = moveTime; // a ponderhit that lengthened it meanwhile keeps it
         limits.moveTime.compare_exchange_strong(expected, 0, std::memory_order_relaxed);
     }

@@ -18,33 +18,20 @@ int32_t clampTo32(int64_t v) {
                                        std::numeric_limits<int32_t>::max()));
 }
 
-// The next number of the line, read as stream extraction reads it (blanks, an optional sign,
-// decimal digits; what follows the digits is left for the next word), except that a value
-// beyond the range of T saturates instead of failing: a front end's oversized clock must not
-// cost the words after it. Nothing when no digit follows; the stream is then failed, which
-// ends the reading of the line.
+// The next word as a number for a field of type T, saturated to T's range: a front end's
+// oversized clock must not cost the words after it. Nothing when the word does not begin with a
+// number (after one sign); the stream is then failed, which ends the reading of the line.
 template <typename T>
 std::optional<T> readNumber(std::istringstream& words) {
-    auto isDigit = [](int c) { return c >= '0' && c <= '9'; };
-    words >> std::ws;
-    const int sign = words.peek();
-    if (sign == '+' || sign == '-') words.get();
-    if (!isDigit(words.peek())) {
+    std::string word;
+    words >> word;
+    std::size_t const first = !word.empty() && (word[0] == '+' || word[0] == '-') ? 1 : 0;
+    if (word.size() <= first || word[first] < '0' || word[first] > '9') {
         words.setstate(std::ios::failbit);
         return std::nullopt;
     }
-    // Past the largest magnitude of either sign only the sign matters.
-    constexpr uint64_t Largest = uint64_t{std::numeric_limits<int64_t>::max()} + 1;
-    uint64_t magnitude = 0;
-    while (isDigit(words.peek())) {
-        const uint64_t digit = uint64_t(words.get() - '0');
-        magnitude = magnitude > (Largest - digit) / 10 ? Largest : magnitude * 10 + digit;
-    }
-    const int64_t value = sign == '-' ? (magnitude == Largest ? std::numeric_limits<int64_t>::min()
-                                                              : -int64_t(magnitude))
-                                      : int64_t(std::min(magnitude, Largest - 1));
-    return T(
-        std::clamp<int64_t>(value, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+    return T(std::clamp<int64_t>(USI::leadingNumber(word), std::numeric_limits<T>::min(),
+                                 std::numeric_limits<T>::max()));
 }
 
 // A field set from the next number; 0 when there is none, as extraction leaves it.
