@@ -333,4 +333,19 @@ uint64_t Board::perft(int depth) const {
     return n;
 }
 
+bool matesWithin(Board const& b, int plies) {
+    if (plies < 1) return false;
+    for (MoveWord m : b.legalMoves())
+        if (losesWithin(b.after(m), plies - 1)) return true;
+    return false;
+}
+
+bool losesWithin(Board const& b, int plies) {
+    if (!b.hasLegalMove()) return true;
+    if (plies < 2) return false;
+    for (MoveWord m : b.legalMoves())
+        if (!matesWithin(b.after(m), plies - 1)) return false;
+    return true;
+}
+
 } // namespace reference

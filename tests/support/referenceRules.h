@@ -64,4 +64,10 @@ struct Board {
     bool isPawnDropMate(MoveWord m) const;
 };
 
+// Forced mates by plain search, plies counted as the game's plies. matesWithin: the side to
+// move can mate within `plies` whatever the defence. losesWithin: the side to move is mated
+// within `plies` whatever it plays (at once when it has no legal move).
+bool matesWithin(Board const& b, int plies);
+bool losesWithin(Board const& b, int plies);
+
 } // namespace reference

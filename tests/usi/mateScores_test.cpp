@@ -71,25 +71,6 @@ std::vector<InfoLine> search(std::string const& sfen, int depth, int multiPv) {
     return infos;
 }
 
-bool losesWithin(reference::Board const& b, int plies);
-
-// Does the side to move mate within `plies` of the game's plies, whatever the defence?
-bool matesWithin(reference::Board const& b, int plies) {
-    if (plies < 1) return false;
-    for (reference::MoveWord m : b.legalMoves())
-        if (losesWithin(b.after(m), plies - 1)) return true;
-    return false;
-}
-
-// Is the side to move mated within `plies`, whatever it plays?
-bool losesWithin(reference::Board const& b, int plies) {
-    if (!b.hasLegalMove()) return true;
-    if (plies < 2) return false;
-    for (reference::MoveWord m : b.legalMoves())
-        if (!matesWithin(b.after(m), plies - 1)) return false;
-    return true;
-}
-
 // Empty when the line shown with a mate score N, played from `sfen`, is legal and leads to a
 // position from which the game ends within the rest of the N plies (the line itself may stop
 // short where the table holds no move): N > 0, the root's side mates; N < 0, it is mated after
@@ -107,7 +88,8 @@ std::string mateLineFault(std::string const& sfen, InfoLine const& info) {
         b = b.after(*move);
     }
     bool const rootSideToMove = info.pv.size() % 2 == 0;
-    bool const ends = rootSideToMove == (n > 0) ? matesWithin(b, rest) : losesWithin(b, rest);
+    bool const ends = rootSideToMove == (n > 0) ? reference::matesWithin(b, rest)
+                                                : reference::losesWithin(b, rest);
     if (!ends)
         return info.score + ": the game does not end within " + std::to_string(rest) +
                " more plies after the line";

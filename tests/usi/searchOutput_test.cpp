@@ -22,7 +22,6 @@ namespace {
 using engine_process::EnginePath;
 using engine_process::EngineProcess;
 using reference::Board;
-using reference::MoveWord;
 
 using usi_search::StartSfen;
 // Both sides with many pieces in hand: far more than 40 legal moves, most of them drops.
@@ -82,21 +81,6 @@ bool blocksOf(std::vector<std::string> const& lines, std::vector<std::vector<PvL
     return open.empty();
 }
 
-// Does `first` mate within `plies` plies (odd plies are the mating side's)?
-bool matesWithin(Board const& board, MoveWord first, int plies) {
-    Board const next = board.after(first);
-    if (!next.hasLegalMove()) return true;
-    if (plies < 3) return false;
-    for (MoveWord reply : next.legalMoves()) {
-        Board const ours = next.after(reply);
-        std::vector<MoveWord> const moves = ours.legalMoves();
-        if (std::none_of(moves.begin(), moves.end(),
-                         [&](MoveWord m) { return matesWithin(ours, m, plies - 2); }))
-            return false;
-    }
-    return true;
-}
-
 // What is wrong with the blocks of one search of `board` showing `shown` lines per finished
 // iteration; empty when nothing is.
 std::string judgeBlocks(Board const& board, std::vector<std::vector<PvLine>> const& blocks,
@@ -116,7 +100,7 @@ std::string judgeBlocks(Board const& board, std::vector<std::vector<PvLine>> con
             if (!move) return where + ": not a legal move";
             if (l.score.rfind("mate ", 0) == 0) {
                 int const plies = std::stoi(l.score.substr(5));
-                if (plies > 0 && !matesWithin(board, *move, plies))
+                if (plies > 0 && !reference::losesWithin(board.after(*move), plies - 1))
                     return where + ": the move does not mate within that";
             }
             auto const earlier = finished.find(l.depth);
