@@ -1,9 +1,9 @@
 // The vocabulary every search file shares: the score scale and its special values, the mate
 // conversions to and from table slots, depth conventions, node types, the per-ply search frame,
-// the limits of a search, the two stop flags and the game's state stack.
+// the limits of a search, the stop flags and the game's state stack.
 // Thread rules: a thread's frames are private to it. Search::Limits is written only while no
 // search runs, except `pondering` and `moveTime` (relaxed atomics, changed on "ponderhit").
-// Search::Signals holds two seq_cst atomic flags written by the command loop and by the search.
+// Search::Signals holds seq_cst atomic flags written by the command loop and by the search.
 // Search::SetUpStates is touched only by the command loop, while no search runs.
 #pragma once
 
@@ -116,10 +116,15 @@ struct LimitsType {
     int64_t goTime = 0; // steady-clock ms at which the "go" line was read
 };
 
-// Both flags start false and are cleared before each search; seq_cst stores, plain loads.
+// Every flag starts false and is cleared before each search; seq_cst stores, plain loads.
 struct StopSignals {
     std::atomic<bool> stopNow{false};         // every thread stops searching and unwinds
     std::atomic<bool> stopAtPonderhit{false}; // stop as soon as "ponderhit" arrives
+    // The answer is wanted: "stop", "quit", "gameover", an awaited "ponderhit" or a command
+    // that ends the search asked for it, or the main thread is writing it. A pondering or
+    // infinite search waits for this, not for stopNow: a depth, node or time limit may end
+    // its search early (stopNow), but only the command loop ends its wait.
+    std::atomic<bool> stopRequested{false};
 };
 
 using StateStackPtr = std::unique_ptr<std::deque<StateInfo>>;

@@ -22,17 +22,23 @@
 
 namespace Search {
 
+void requestStop() {
+    Signals.stopNow.store(true);
+    Signals.stopRequested.store(true);
+    Threads.main()->start_searching(true);
+}
+
 bool ponderhitStopsSearch(std::function<void()> const& between) {
     Limits.pondering.store(0, std::memory_order_seq_cst);
     if (between) between();
-    return Signals.stopAtPonderhit.load(std::memory_order_seq_cst);
+    return Signals.stopAtPonderhit.load(std::memory_order_seq_cst) && !Limits.infiniteSearch;
 }
 
 void waitForStopWhilePondering(Thread& mainThread) {
-    if (Signals.stopNow.load() ||
+    if (Signals.stopRequested.load() ||
         !(Limits.pondering.load(std::memory_order_relaxed) || Limits.infiniteSearch))
         return;
-    if (askToStopAtPonderhit()) mainThread.wait(Signals.stopNow);
+    if (askToStopAtPonderhit()) mainThread.wait(Signals.stopRequested);
 }
 
 bool askToStopAtPonderhit(std::function<void()> const& between) {
@@ -166,9 +172,10 @@ void MainThread::search() {
         writeLine(pvInfoToUSI(best->rootPosition, best->finishedDepth, -InfiniteScore,
                               InfiniteScore, false));
 
-    // The answer is final: a command that reads stopNow after the bestmove line must see a
-    // search that is only finishing and wait for it to park, not one that still runs.
+    // The answer is final: a command that reads stopRequested after the bestmove line must see
+    // a search that is only finishing and wait for it to park, not one that still runs.
     Signals.stopNow.store(true);
+    Signals.stopRequested.store(true);
     if (declared) {
         writeLine("bestmove win");
     } else if (answer.pv[0] == NoMove) {

@@ -133,6 +133,7 @@ void ThreadPool::startThinking(Position const& pos, Search::LimitsType const& li
     th->wait_for_search_finished();
     Search::Signals.stopNow = false;
     Search::Signals.stopAtPonderhit = false;
+    Search::Signals.stopRequested = false;
     Search::Limits = limits;
     th->rootMoveList.clear();
     th->rootPosition = pos;

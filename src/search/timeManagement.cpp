@@ -141,9 +141,7 @@ void checkTime() {
         else if (limits.nodeLimit != 0)
             stop = Threads.nodes_searched() >= static_cast<uint64_t>(limits.nodeLimit);
     }
-    // An infinite search that has reached its depth limit waits on the main thread for stopNow:
-    // a stop raised here, often on a helper, must wake it as "stop" does, or it waits for a
-    // command that may never come ("isready" itself waits for such a search to end).
-    if (stop && !Search::Signals.stopNow.exchange(true) && !Threads.empty())
-        Threads.main()->start_searching(true);
+    // Only the search ends here: a pondering or infinite search still waits for its answer to
+    // be wanted.
+    if (stop) Search::Signals.stopNow.store(true);
 }

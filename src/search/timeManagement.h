@@ -64,5 +64,5 @@ int64_t steadyNowMs();
 
 // Called by a search thread when its poll countdown runs out: raises Search::Signals.stopNow
 // when the maximum time (less 9), the move time or the node limit is reached, whichever comes
-// first; never while pondering. Raising it also wakes a main thread that waits for it.
+// first; never while pondering. It ends the search, not the wait of an infinite one.
 void checkTime();

@@ -122,9 +122,8 @@ void CommandLoop::finish(bool stopUnlimited) {
 }
 
 void CommandLoop::raiseStop() {
-    Search::Signals.stopNow.store(true);
-    // A search that has finished its work and waits for "stop" or "ponderhit" goes on.
-    Threads.main()->start_searching(true);
+    // A search that has finished its work and waits for "stop" or "ponderhit" answers.
+    Search::requestStop();
 }
 
 void CommandLoop::endRunningSearch() {
@@ -141,6 +140,9 @@ void CommandLoop::stopRule(std::istringstream&, std::string const& word) {
 }
 
 void CommandLoop::ponderhit() {
+    // Only a pondering search takes a ponder hit: any other search goes on as it was, its move
+    // time and its end untouched. Only this thread writes pondering, so the look is exact.
+    if (!Search::Limits.pondering.load(std::memory_order_relaxed)) return;
     // A move time given with "go ponder" runs from the ponderhit: add what the search has used
     // since this search's "go". goTime is written by the loop itself, so it cannot belong to an
     // earlier search. The compare-exchange never revives a move time that time management has
@@ -181,10 +183,11 @@ void CommandLoop::goCommand(std::istringstream& words, std::string const&) {
 }
 
 void CommandLoop::isReady(std::istringstream&, std::string const&) {
-    // A search told to stop, or one that has answered (the main thread raises stopNow before
-    // its bestmove line), is only finishing: wait for it and reload as without a search. Under
-    // a search that goes on, the tables stay as they are: the search reads them.
-    if (Search::Signals.stopNow.load() && searchRunning())
+    // A search told to stop, or one that has answered (the main thread raises stopRequested
+    // before its bestmove line), is only finishing: wait for it and reload as without a search.
+    // Under a search that goes on, or one that a limit ended and that waits for "stop", the
+    // tables stay as they are: the search reads them.
+    if (Search::Signals.stopRequested.load() && searchRunning())
         Threads.main()->wait_for_search_finished();
     if (!searchRunning()) loadEvaluation(std::string(Options.at("Eval_Dir")));
     std::cout << OutputLock << "readyok" << std::endl << OutputUnlock;

@@ -15,6 +15,7 @@
 #include "search/timeManagement.h"
 #include "search/tt.h"
 #include "support/bookFiles.h"
+#include "support/deadline.h"
 #include "support/evalFiles.h"
 #include "support/positionCheck.h"
 #include "support/searchRun.h"
@@ -214,11 +215,12 @@ TEST_F(MainThreadTest, PonderingAndInfiniteAnswersWaitForStop) {
     }
 }
 
-TEST_F(MainThreadTest, AStopFromAPollWakesAnInfiniteSearchWaitingForIt) {
+TEST_F(MainThreadTest, AStopFromAPollEndsTheSearchButNotTheWaitOfAnInfiniteOne) {
     // "go infinite depth 1 nodes 1": the main thread completes depth 1 before any poll may stop
-    // it, then waits for stopNow. A helper still searching then polls and reaches the node
-    // limit; this thread's checkTime stands for that helper's.
-    for (int round = 0; round < 20; ++round) {
+    // it, then waits for its answer to be wanted. A helper still searching then polls and
+    // reaches the node limit; this thread's checkTime stands for that helper's. That stops the
+    // search, but only "stop" ends the wait.
+    for (int round = 0; round < 5; ++round) {
         Search::LimitsType limits = freshLimits();
         limits.infiniteSearch = 1;
         limits.depthLimit = 1;
@@ -230,6 +232,13 @@ TEST_F(MainThreadTest, AStopFromAPollWakesAnInfiniteSearchWaitingForIt) {
         ASSERT_FALSE(Search::Signals.stopNow.load());
         checkTime();
         ASSERT_TRUE(Search::Signals.stopNow.load());
+        EXPECT_FALSE(Search::Signals.stopRequested.load());
+        // Nothing ends the wait now: the search must still be there after a while.
+        EXPECT_FALSE(deadline::until([] { return !searching(Threads.main()); },
+                                     std::chrono::milliseconds(200)))
+            << round;
+        EXPECT_EQ(capture.text().find("bestmove"), std::string::npos) << round;
+        search_run::stopSearch();
         search_run::waitForSearch(std::chrono::seconds(20));
         std::vector<std::string> lines = capture.lines();
         ASSERT_FALSE(lines.empty());
@@ -284,13 +293,15 @@ TEST_F(MainThreadTest, PonderhitAndTheRequestToStopAtItSeeEachOtherInEitherOrder
          Order::RequestWithinPonderhit, false, true},
         {"the ponder hit after the request is stored, before the search reads pondering", false,
          Order::PonderhitWithinRequest, false, true},
+        // "go ponder infinite": after the ponder hit it is an infinite search, which only "stop"
+        // ends, whichever side came first.
         {"infinite: only stop ends it, also after a ponder hit", true, Order::PonderhitFirst, true,
          false},
-        {"infinite, request first", true, Order::RequestFirst, true, true},
+        {"infinite, request first", true, Order::RequestFirst, true, false},
         {"infinite, the request within the ponder hit", true, Order::RequestWithinPonderhit, true,
-         true},
+         false},
         {"infinite, the ponder hit within the request", true, Order::PonderhitWithinRequest, true,
-         true},
+         false},
     };
     for (Case const& c : cases) {
         Search::Limits = freshLimits();

@@ -9,6 +9,7 @@
 #include <random>
 #include <thread>
 
+#include "search/mainThread.h"
 #include "search/thread.h"
 #include "search/tt.h"
 #include "support/engineLists.h"
@@ -130,8 +131,7 @@ TEST_F(PoolSearch, StopAtARandomMomentLeavesEveryRootAsItWas) {
                 std::this_thread::yield();
             while (Threads.nodes_searched() < stopAt && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::yield();
-            Search::Signals.stopNow = true;
-            Threads.main()->start_searching(true);
+            Search::requestStop();
         });
         Result const r = runPool(limits, 120s);
         stopper.join();

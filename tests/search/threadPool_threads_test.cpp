@@ -12,6 +12,7 @@
 #include "board/generateMoves.h"
 #include "board/position.h"
 #include "search/common.h"
+#include "search/mainThread.h"
 #include "search/thread.h"
 #include "search/tt.h"
 #include "support/deadline.h"
@@ -53,11 +54,8 @@ class PoolTest : public ::testing::Test {
         limits.depthLimit = 1;
         return limits;
     }
-    // The command loop's stop: raise the flag and wake a main thread that waits for it.
-    static void stop() {
-        Search::Signals.stopNow = true;
-        Threads.main()->start_searching(true);
-    }
+    // The command loop's stop: raise the flags and wake a main thread that waits for it.
+    static void stop() { Search::requestStop(); }
     // pv[0] of every root move of the main thread, sorted by move word.
     static std::vector<uint32_t> rootMoveWords() {
         std::vector<uint32_t> words;

@@ -43,6 +43,7 @@ void resetSearch() {
     Search::Limits = Search::LimitsType();
     Search::Signals.stopNow = false;
     Search::Signals.stopAtPonderhit = false;
+    Search::Signals.stopRequested = false;
 }
 
 void setRoot(std::string const& sfen, std::vector<std::string> const& searchMovesUSI) {
@@ -77,6 +78,7 @@ void startLimits(Search::LimitsType& limits) {
     Time.startMs = limits.goTime;
     Search::Signals.stopNow = false;
     Search::Signals.stopAtPonderhit = false;
+    Search::Signals.stopRequested = false;
 }
 
 } // namespace

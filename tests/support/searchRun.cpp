@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "search/mainThread.h"
 #include "search/syncCout.h"
 #include "search/thread.h"
 #include "search/timeManagement.h"
@@ -70,10 +71,7 @@ void waitForSearch(std::chrono::seconds limit) {
     waiter.join();
 }
 
-void stopSearch() {
-    Search::Signals.stopNow = true;
-    Threads.main()->start_searching(true);
-}
+void stopSearch() { Search::requestStop(); }
 
 StdoutCapture::StdoutCapture() {
     std::cout.flush();

@@ -35,7 +35,7 @@ void waitForSearch(std::chrono::seconds limit = std::chrono::seconds(60));
 template <class Pred>
 void waitUntil(Pred pred, char const* what, std::chrono::seconds limit = std::chrono::seconds(60));
 
-// The "stop" command: stopNow, and the main thread woken from a wait.
+// The "stop" command: stopNow and stopRequested, and the main thread woken from a wait.
 void stopSearch();
 
 // Standard output goes to a file from construction to destruction; text() reads what has been

@@ -55,11 +55,11 @@ TEST(IsreadyAfterLimits, DepthWithNodesOrTimeThenIsready) {
 }
 
 // "go infinite depth 1 nodes 1": the main thread completes depth 1 and waits for a stop; a
-// helper still in its iteration then polls and reaches the node limit. "isready" sent once the
-// depth-1 block is out must be answered whether that stop has come yet or not, and the search
-// answers exactly once: by itself after the helper's stop, or on "stop".
+// helper still in its iteration then polls and reaches the node limit, which ends its search
+// but not the wait. "isready" sent once the depth-1 block is out is answered at once, before any
+// bestmove, and the search answers exactly once, on "stop".
 TEST(IsreadyAfterLimits, InfiniteWithDepthAndNodesThenIsready) {
-    for (int threads : {2, 4}) {
+    for (int threads : {1, 2, 4}) {
         SCOPED_TRACE(threads);
         EngineProcess e(EnginePath);
         ASSERT_TRUE(engine_process::startSession(e, usi_search::smallEngine(threads)));
@@ -71,20 +71,12 @@ TEST(IsreadyAfterLimits, InfiniteWithDepthAndNodesThenIsready) {
             ASSERT_TRUE(e.send("isready"));
             auto lines = e.readUntil([](std::string const& l) { return l == "readyok"; });
             ASSERT_TRUE(lines) << "no readyok in round " << i;
-            int answers = 0;
             for (auto const& l : *lines)
-                if (l.rfind("bestmove ", 0) == 0) {
-                    ++answers;
-                    ASSERT_EQ(judge(Board::fromSfen(side.sfen), usi_search::bestmoveText(l)), "")
-                        << "round " << i;
-                }
-            ASSERT_LE(answers, 1) << "round " << i;
+                ASSERT_NE(l.rfind("bestmove ", 0), 0u) << "answered without stop in round " << i;
             ASSERT_TRUE(e.send("stop"));
-            if (answers == 0) {
-                const auto move = usi_search::nextBestmove(e);
-                ASSERT_TRUE(move) << "no bestmove after stop in round " << i;
-                ASSERT_EQ(judge(Board::fromSfen(side.sfen), *move), "") << "round " << i;
-            }
+            const auto move = usi_search::nextBestmove(e);
+            ASSERT_TRUE(move) << "no bestmove after stop in round " << i;
+            ASSERT_EQ(judge(Board::fromSfen(side.sfen), *move), "") << "round " << i;
             ASSERT_EQ(usi_search::bestmovesBeforeReadyok(e), 0) << "round " << i;
         }
         ASSERT_TRUE(e.send("quit"));
