@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "board/mt64bit.h"
+#include "usi/commandLine.h"
 
 HashKey Position::zobrist_[PieceTypeCount][SquareCount][ColorCount];
 HashKey Position::zobHand_[HandPieceCount][ColorCount];
@@ -64,7 +65,7 @@ bool Position::set(std::string const& sfen, Thread* th) {
     // Built aside, so that a rejected text leaves this position as it was.
     Position fresh;
     if (!fresh.readSFEN(sfen)) {
-        std::cout << "incorrect SFEN string : " << sfen << std::endl;
+        std::cout << "incorrect SFEN string : " << escapeControlBytes(sfen) << std::endl;
         return false;
     }
     fresh.thread_ = th;
@@ -80,6 +81,7 @@ bool Position::readSFEN(std::string const& sfen) {
     auto skipSeparator = [&] {
         if (i < n) ++i;
     };
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
 
     // Board, from file 9 rank a towards file 1, rank by rank: nine ranks of exactly nine
     // squares each, so that no piece lands where the text did not mean it. Wide enough that no
@@ -90,8 +92,10 @@ bool Position::readSFEN(std::string const& sfen) {
     int squaresInRank = 0;
     for (; !endOfField(); ++i) {
         char c = sfen[i];
-        if (c >= '0' && c <= '9') {
+        if (isDigit(c)) {
             if (promote) return false; // a "+" that marks no piece
+            // Writers give a run of empty squares as one digit 1 to 9.
+            if (c == '0' || (i > 0 && isDigit(sfen[i - 1]))) return false;
             squaresInRank += c - '0';
             if (squaresInRank > 9) return false;
             cursor -= 9 * (c - '0');
@@ -121,19 +125,23 @@ bool Position::readSFEN(std::string const& sfen) {
     if (promote || squaresInRank != 9 || slashes != 8) return false;
     skipSeparator();
 
-    // Side to move.
-    for (; !endOfField(); ++i) {
+    // Side to move: one letter, or none for Black.
+    if (!endOfField()) {
         if (sfen[i] == 'b')
             colorToMove_ = Black;
         else if (sfen[i] == 'w')
             colorToMove_ = White;
         else
             return false;
+        ++i;
+        if (!endOfField()) return false;
     }
     skipSeparator();
 
     // Hands. Counts saturate so that a long run of digits cannot overflow; any count above a
-    // full set is rejected when its letter comes.
+    // full set is rejected when its letter comes. A letter given twice is rejected rather than
+    // summed: writers give each piece once.
+    bool listed[ColorCount][HandPieceCount] = {};
     int count = 0;
     bool counting = false; // digits read that no piece letter has taken yet
     for (; !endOfField(); ++i) {
@@ -148,6 +156,8 @@ bool Position::readSFEN(std::string const& sfen) {
             Piece pc = g_charToPieceUSI.value(c);
             if (typeOf(pc) == King) return false;
             HandPiece hp = PieceTypeToHandPieceTable[typeOf(pc)];
+            if (listed[colorOf(pc)][hp]) return false;
+            listed[colorOf(pc)][hp] = true;
             int k = count == 0 ? 1 : count;
             if (k > StandardSetCount[hp]) return false;
             hands_[colorOf(pc)].packed |= static_cast<uint32_t>(k) << Hand::HandPieceShiftBits[hp];

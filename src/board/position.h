@@ -79,11 +79,12 @@ class Position {
     // Zeroes everything; state points at the embedded state.
     void clear();
     // Replaces the position by the one the SFEN text describes and binds it to th. A text that
-    // cannot be read (the board is nine ranks of nine squares each, every "+" marks the piece
-    // after it, every hand count is followed by a piece letter), or that describes a position
-    // the engine cannot hold, prints
-    // "incorrect SFEN string : " and the text, leaves the previous position untouched and
-    // returns false.
+    // cannot be read (the board is nine ranks of nine squares each, a run of empty squares is
+    // one digit 1 to 9, every "+" marks the piece after it, the side to move is one letter b or
+    // w, every hand count is followed by a piece letter, each hand letter comes once), or that
+    // describes a position the engine cannot hold, prints "incorrect SFEN string : " and the
+    // text with its control bytes escaped, leaves the previous position untouched and returns
+    // false.
     // Requires: initTable and initZobrist have run.
     bool set(std::string const& sfen, Thread* th);
     // The position as SFEN text (board, side, hands, move number); set reads it back unchanged.

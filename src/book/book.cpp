@@ -1,7 +1,5 @@
 #include "book/book.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cassert>
 #include <chrono>
@@ -10,6 +8,8 @@
 #include "board/position.h"
 #include "search/common.h"
 #include "search/syncCout.h"
+#include "usi/commandLine.h"
+#include "usi/inputFile.h"
 #include "usi/options.h"
 
 uint64_t Book::ZobPiece[PieceCodeCount][SquareCount];
@@ -27,11 +27,6 @@ uint64_t readLE(unsigned char const* p, int bytes) {
 
 void writeLE(unsigned char* p, uint64_t v, int bytes) {
     for (int i = 0; i < bytes; ++i, v >>= 8) p[i] = static_cast<unsigned char>(v & 0xff);
-}
-
-bool isRegularFile(char const* name) {
-    struct stat st;
-    return ::stat(name, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 } // namespace
@@ -79,29 +74,35 @@ HashKey Book::bookKey(Position const& pos) {
     return key;
 }
 
-bool Book::open(char const* fileName) {
+bool Book::open(std::string const& fileName) {
     bookPath.clear();
     entryCount = 0;
     if (is_open()) close(); // close() sets the fail state itself when it fails
-    if (!isRegularFile(fileName)) {
+    std::string const problem = openRegularFile(*this, fileName, std::ios::in | std::ios::binary);
+    if (!problem.empty()) {
+        report("info string book file not opened: " + problem);
         setstate(std::ios::failbit);
         return false;
     }
-    std::ifstream::open(fileName, std::ios::in | std::ios::binary);
-    if (!is_open()) return false;
     clear();
     seekg(0, std::ios::end);
     std::streamoff size = tellg();
     if (!good() || size < 0) {
-        std::cout << OutputLock << "info string Failed to open book file " << fileName << std::endl
-                  << OutputUnlock;
+        report("info string Failed to open book file " + escapeControlBytes(fileName));
         close();
         setstate(std::ios::failbit);
         return false;
     }
+    lastReport.clear();
     entryCount = static_cast<uint64_t>(size) / BookEntrySize;
     bookPath = fileName;
     return true;
+}
+
+void Book::report(std::string line) {
+    if (line == lastReport) return;
+    std::cout << OutputLock << line << std::endl << OutputUnlock;
+    lastReport = std::move(line);
 }
 
 bool Book::readEntry(BookEntry& e) {
@@ -145,7 +146,7 @@ Score Book::usableScore(int32_t stored) {
 std::pair<Move, Score> Book::probe(Position const& pos, std::string const& fileName, bool pickBest,
                                    Score minScore) {
     HashKey key = bookKey(pos);
-    if (fileName != bookPath && !open(fileName.c_str())) return {NoMove, NoScore};
+    if (fileName != bookPath && !open(fileName)) return {NoMove, NoScore};
     clear(); // a scan that reached the end of the file last time must not end this one
     binary_search(key);
 

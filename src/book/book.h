@@ -49,11 +49,13 @@ class Book : public std::ifstream {
     // turn key. The opponent's hand is left out: with all 40 pieces the board implies it.
     static HashKey bookKey(Position const& pos);
 
-    // Makes fileName the open book file. False, with no file open and no message, when it is
-    // missing, unreadable or not a regular file (a directory or a pipe would never give
-    // entries, and opening a pipe could block the search thread). A file that opens but whose
-    // size cannot be read is reported in one "info string" line and is no book either.
-    bool open(char const* fileName);
+    // Makes fileName the open book file. False, with no file open, when it is missing,
+    // unreadable or not a regular file (a directory or a pipe would never give entries, and
+    // opening a pipe could block the search thread), or when it opens but its size cannot be
+    // read. A failure is said in one "info string" line naming the file and the reason, unless
+    // it is the one said last: a name that fails the same way at every "go" is said once, and
+    // a file that opens makes the next failure worth saying again.
+    bool open(std::string const& fileName);
     // Positions the stream at the first entry whose key is not less than key, or at the last
     // entry when every key is smaller (at the file's end when it is empty).
     void binary_search(HashKey key);
@@ -89,9 +91,12 @@ class Book : public std::ifstream {
   private:
     // Reads the entry at the stream position; false at the end of the file or on an error.
     bool readEntry(BookEntry& e);
+    // Prints the line under the output lock unless it is lastReport.
+    void report(std::string line);
 
     static std::mt19937_64 mt64bit_; // default seed 5489: the same keys in every build and run
 
-    std::string bookPath; // empty when no file is open
+    std::string bookPath;   // empty when no file is open
+    std::string lastReport; // the failure said last; empty after a file opens
     uint64_t entryCount = 0;
 };

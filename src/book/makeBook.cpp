@@ -17,7 +17,9 @@
 #include "search/common.h"
 #include "search/nyugyoku.h"
 #include "search/thread.h"
+#include "usi/commandLine.h"
 #include "usi/goCommand.h"
+#include "usi/inputFile.h"
 #include "usi/moveParse.h"
 #include "usi/options.h"
 
@@ -25,11 +27,6 @@ namespace {
 
 constexpr int CsaMoveLength = 6;
 constexpr Color NoSide = -1;
-
-bool isRegularFile(std::string const& name) {
-    struct stat st;
-    return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 // The recorded side from the fifth word of a game's header.
 Color recordedSide(std::string const& header) {
@@ -68,7 +65,7 @@ void replayGame(Position& pos, std::string moves, Color side, BookUnderConstruct
         Move const m = csaToMove(pos, chunk);
         if (m == NoMove) {
             pos.print();
-            std::cout << "!!! Illegal move = " << chunk << " !!!" << std::endl;
+            std::cout << "!!! Illegal move = " << escapeControlBytes(chunk) << " !!!" << std::endl;
             return;
         }
         moves.erase(0, chunk.size());
@@ -148,17 +145,23 @@ Score scoreOfMadeMove(Position const& after) {
     go(after, limits);
     MainThread* main = Threads.main();
     main->wait_for_search_finished();
-    Score const score = main->rootMoveList[0].score;
-    return score == -InfiniteScore ? 0 : -score;
+    return bookScoreOfSearch(main->rootMoveList[0].score);
+}
+
+Score bookScoreOfSearch(Score searched) {
+    if (searched == -InfiniteScore) return 0;
+    Score const s = -searched;
+    // The search counted from the position after the move; the book counts the move too.
+    if (!isMateScore(s)) return s;
+    return s > 0 ? s - 1 : s + 1;
 }
 
 void makeBook(std::istringstream& words) {
     std::string fileName;
     words >> fileName;
     std::ifstream in;
-    if (isRegularFile(fileName)) in.open(fileName, std::ios::in | std::ios::binary);
-    if (!in.is_open()) {
-        std::cout << "I cannot open " << fileName << std::endl;
+    if (!openRegularFile(in, fileName, std::ios::in | std::ios::binary).empty()) {
+        std::cout << "I cannot open " << escapeControlBytes(fileName) << std::endl;
         return;
     }
 

@@ -17,17 +17,24 @@
 #include "board/position.h"
 #include "evaluate/pieceScore.h"
 
-// The "b" command; `words` stands after "b" and holds the file name. The game position of the
+// The "b" command; `words` stands after "b" and holds the file name. The replies that repeat
+// the file name or a move of it escape control bytes. The game position of the
 // command loop is not touched: the games are replayed on a private position.
 // Requires: the options, the thread pool and the transposition table exist; no search runs.
 void makeBook(std::istringstream& words);
 
 // The score of the move just made on `after`, for the side that made it: a mate in one when
 // the opponent has no legal reply, being mated in one when the opponent can declare a win by
-// the entering-king rule, otherwise the negated value of a "go byoyomi 1000" search of `after`
-// with the book off (0 when the search valued no move). Prints what the search prints.
+// the entering-king rule, otherwise bookScoreOfSearch of the value of a "go byoyomi 1000"
+// search of `after` with the book off. Prints what the search prints.
 // Requires: as for makeBook; `after` is bound to the main search thread.
 Score scoreOfMadeMove(Position const& after);
+
+// The book's score of a move from `searched`, the root score of the search of the position after
+// it: negated, and a found mate (isMateScore) counted from the book position, one ply longer;
+// other values, the repetition's bound among them, are only negated. -InfiniteScore (no move
+// valued) gives 0.
+Score bookScoreOfSearch(Score searched);
 
 // The name of the file written, in the working directory.
 inline constexpr char BookMakerFileName[] = "book.bin";

@@ -46,7 +46,8 @@ class Evaluater {
     // is not, no table changes and the result is false. A read that fails midway leaves all
     // three tables zero. A successful load retires every evaluation-hash entry computed from
     // the old tables. On false, `problem` (when not null) receives one line naming the
-    // directory or file and what was wrong, for an "info string" line.
+    // directory or file as given and what was wrong, for an "info string" line (its printer
+    // escapes control bytes).
     // Requires: no search is running.
     static bool readSynthesized(const std::string& dir, std::string* problem = nullptr);
 

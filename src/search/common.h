@@ -17,9 +17,10 @@
 #include "evaluate/evalTerms.h"
 #include "evaluate/pieceScore.h"
 
-// Score units: a pawn is 90. Values at or beyond +-MateBoundScore are mate values, and
-// MateScore - v for a positive one is the number of plies from the root to the end of the game,
-// as USI's "score mate" counts them.
+// Score units: a pawn is 90. Values at or beyond +-MateBoundScore are mate values to the table
+// (stored relative to the node). A mate or declaration the search found lies nearer still (see
+// isMateScore), and MateScore - v for a positive one is the number of plies from the root to the
+// end of the game, as USI's "score mate" counts them.
 constexpr Score MateScore = 32600;
 constexpr Score InfiniteScore = 32601;
 constexpr Score NoScore = 32602; // no value: empty slot, or the static score in check
@@ -43,6 +44,12 @@ constexpr Score mateAt(int ply) { return MateScore - ply; }
 // The side to move at plyFromRoot `ply` has lost there (mated, or by a repetition): its position
 // arose `ply` - 1 plies after the root, so the root itself mated is -MateScore.
 constexpr Score matedAt(int ply) { return ply - 1 - MateScore; }
+
+// True for a mate or a declaration that a search found: the game ends within the height limit,
+// at worst mateAt(PlyLimit) or a repetition lost at matedAt(PlyLimit + 1). The repetition's
+// MateBoundScore, and any value a table slot derives from it (at most PlyLimit - 1 beyond it),
+// stays short of that and is no mate.
+constexpr bool isMateScore(Score v) { return v >= mateAt(PlyLimit) || v <= matedAt(PlyLimit + 1); }
 
 // A mate value as stored in a table slot for a node at plyFromRoot `ply`: relative to the node
 // instead of the root. Other values are stored unchanged.

@@ -10,8 +10,8 @@
 #include "usi/options.h"
 
 std::string scoreToUSI(Score v) {
-    if (v >= MateBoundScore) return "mate " + std::to_string(MateScore - v);
-    if (v <= -MateBoundScore) return "mate " + std::to_string(-MateScore - v);
+    // The repetition's bound, however large, is shown as the score it is.
+    if (isMateScore(v)) return "mate " + std::to_string(v > 0 ? MateScore - v : -MateScore - v);
     return "cp " + std::to_string(v * 100 / OnePawn);
 }
 

@@ -11,8 +11,9 @@
 
 class Position;
 
-// "cp " and the score in hundredths of a pawn (truncated), or for a mate value "mate " and the
-// plies to mate: positive when the side to move mates, zero or negative when it is mated.
+// "cp " and the score in hundredths of a pawn (truncated), or for a found mate (isMateScore)
+// "mate " and the plies to mate: positive when the side to move mates, zero or negative when it
+// is mated.
 std::string scoreToUSI(Score v);
 
 // One "info depth ..." line per shown principal variation of pos's thread, the best last,

@@ -13,6 +13,7 @@
 #include "search/thread.h"
 #include "usi/commandLine.h"
 #include "usi/goCommand.h"
+#include "usi/inputFile.h"
 #include "usi/options.h"
 #include "usi/positionCommand.h"
 
@@ -62,12 +63,17 @@ void benchmark(Position& pos, std::istream&) {
     }
     Search::clear();
 
-    std::ifstream file("benchmark.sfen");
-    if (!file) return;
+    std::ifstream file;
+    std::string const problem = openRegularFile(file, "benchmark.sfen", std::ios::in);
+    if (!problem.empty()) {
+        std::cout << OutputLock << "info string benchmark not run: " << problem << std::endl
+                  << OutputUnlock;
+        return;
+    }
     std::string line;
     while (std::getline(file, line)) {
         dropTrailingCR(line);
-        std::cout << line << std::endl;
+        std::cout << escapeControlBytes(line) << std::endl;
         std::istringstream positionWords(line);
         setPosition(pos, positionWords, Threads.main());
         std::istringstream goWords("byoyomi 10000");

@@ -17,7 +17,9 @@ void measureGenerateMoves(Position const& pos);
 // nothing (the detector presumes the side to move is not in check).
 void printMateInOne(Position& pos);
 // "bench": one thread, one principal variation, no book, Search::clear, then for each line of
-// "benchmark.sfen" (one trailing CR dropped) echo it, set the position from it and search with
-// "byoyomi 10000", waiting for each search. A missing file ends the command after the settings.
-// The rest of the "bench" line is not read. Requires: options and thread pool exist; no search.
+// "benchmark.sfen" (one trailing CR dropped) echo it (control bytes escaped), set the position from
+// it and search with "byoyomi 10000", waiting for each search. A file that cannot be read (missing,
+// not a regular file, refused) ends the command after the settings with one "info string" line
+// saying why. The rest of the "bench" line is not read. Requires: options and thread pool exist; no
+// search.
 void benchmark(Position& pos, std::istream& rest);

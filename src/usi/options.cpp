@@ -12,6 +12,7 @@
 #include "search/syncCout.h"
 #include "search/thread.h"
 #include "search/tt.h"
+#include "usi/commandLine.h"
 
 USI::OptionTable Options;
 
@@ -133,7 +134,8 @@ void onClearHash(Option const&) { Search::clear(); }
 void loadEvaluation(std::string const& dir) {
     std::string problem;
     if (!Evaluater::readSynthesized(dir, &problem))
-        std::cout << OutputLock << "info string " << problem << std::endl << OutputUnlock;
+        std::cout << OutputLock << "info string " << escapeControlBytes(problem) << std::endl
+                  << OutputUnlock;
 }
 
 void onEvalDir(Option const& option) { loadEvaluation(std::string(option)); }
@@ -149,7 +151,7 @@ void setOption(std::istringstream& is) {
     while (is >> token && token != "value") name += " " + token;
     while (is >> token) value += (value.empty() ? "" : " ") + token;
     if (Options.count(name) == 0) {
-        std::cout << "No such option: " << name << std::endl;
+        std::cout << "No such option: " << escapeControlBytes(name) << std::endl;
         return;
     }
     Options.at(name) = value;

@@ -83,8 +83,8 @@ void init(OptionTable& table);
 
 // Loads the evaluation tables from `dir`, for "Eval_Dir", "isready" and "bench". A load that
 // fails prints one "info string" line (through the output lock) that names the directory or
-// file and what is wrong; the tables in use then stay as they were, except after a read error
-// midway, which leaves them zero (the line says so).
+// file (control bytes escaped) and what is wrong; the tables in use then stay as they were, except
+// after a read error midway, which leaves them zero (the line says so).
 void loadEvaluation(std::string const& dir);
 
 // The option handlers.
@@ -103,7 +103,7 @@ extern USI::OptionTable Options;
 
 // The "setoption" command: `is` holds the rest of the line after the word "setoption". The
 // first word is skipped, the name runs up to the word "value", the value is the rest; runs of
-// white space become one blank. An unknown name prints "No such option: " and the name to
-// standard output and changes nothing; otherwise the value is assigned, also when it is empty
-// (which presses a button).
+// white space become one blank. An unknown name prints "No such option: " and the name (control
+// bytes escaped) to standard output and changes nothing; otherwise the value is assigned, also when
+// it is empty (which presses a button).
 void setOption(std::istringstream& is);

@@ -73,7 +73,6 @@ TEST(Position, PlyFollowsMoveNumberAndSide) {
         {" b - 0", Black, 0},
         {" b - -3", Black, 0},
         {" w", White, 1},
-        {" bwb - 2", Black, 2},
         {" b - 7 trailing words", Black, 12},
         {" b -", Black, 0},
         {" w - 536870912", White, 1073741823}, // the largest move number accepted
@@ -97,7 +96,7 @@ TEST(Position, HandFieldCountsAndLetters) {
         {"18P", 18, 0},
         {"RBGSNLPrbgsnlp", 0x2000000u + 0x400000u + 0x40000u + 0x4000u + 0x400u + 0x40u + 1u,
          0x2000000u + 0x400000u + 0x40000u + 0x4000u + 0x400u + 0x40u + 1u},
-        {"2P3P", 3, 0}, // a kind listed twice combines the counts bitwise
+        {"2P3p", 2, 3}, // upper and lower case of one letter are different pieces
         {"4G2r", 4 * Hand::HandPieceOne[HandGold], 2 * Hand::HandPieceOne[HandRook]},
     };
     for (auto const& r : rows) {
@@ -147,11 +146,19 @@ TEST(Position, RejectedTextsLeaveThePreviousPositionUntouched) {
         "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL+ b - 1",  // "+" at the end
         "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPP+1/1B5R1/LNSGKGSNL b - 1",  // "+" before a digit
         "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP+/1B5R1/LNSGKGSNL b - 1",  // "+" before a "/"
-        kings + " b 2 1",  // a hand count with no piece
-        kings + " b 20",   // the same, the move number missing
-        kings + " b P2 1", // a count after the last piece
-        kings + " b 2- 1", // a count before "-"
-        kings + " b 0 1",  // a count of 0 with no piece
+        kings + " b 2 1",               // a hand count with no piece
+        kings + " b 20",                // the same, the move number missing
+        kings + " b P2 1",              // a count after the last piece
+        kings + " b 2- 1",              // a count before "-"
+        kings + " b 0 1",               // a count of 0 with no piece
+        "4k4/9/9/9/90/9/9/9/4K4 b - 1", // a digit 0
+        "4k4/9/9/9/54/9/9/9/4K4 b - 1", // two digits in a row
+        "4k4/9/9/9/9/9/9/9/4K4 bw - 1", // two side letters
+        "4k4/9/9/9/9/9/9/9/4K4 bb - 1",
+        "4k4/9/9/9/9/9/9/9/4K4 x - 1", // no side letter
+        kings + " b PP 1",             // a hand letter given twice
+        kings + " b 2P3P 1",
+        kings + " b Pp2P 1",
     };
     for (std::string const& text : rows) {
         Position pos = fromSFEN(test_positions::MiddleGame);
@@ -180,6 +187,10 @@ TEST(Position, AcceptedEdgeTexts) {
         "4k4/9/9/9/9/9/9/9/4K4 b 1P 1",                              // an explicit count of 1
         "lnsgk4/9/9/9/9/9/9/9/4K4 b - 1",                            // pieces, then a digit
         "+l+n+s+b+r+p2k/9/9/9/9/9/9/9/+L+N+S+B+R+P2K b 2G2g 1",      // promotions fill a rank
+        "4k4/9/9/9/9/9/9/9/4K4 b RB2G18p 1",                         // both sides in one hand field
+        "4k4/9/9/9/9/9/9/9/4K4 w",                                   // White to move, nothing after
+        "4k4/9/9/9/9/9/9/9/4K4 w 2P3p",                              // hands, no move number
+        "4k4/9/9/9/9/9/9/9/4K4 ", // board alone and a blank, as "position" sends it
     };
     for (std::string const& text : rows) {
         Position pos = fromSFEN(text);

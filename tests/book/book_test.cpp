@@ -118,16 +118,23 @@ TEST_F(BookTest, OpeningFiles) {
         std::string name;
         bool opens;
         uint64_t entries;
+        std::string said; // after "info string book file not opened: "; empty: nothing
     };
     Case cases[] = {
-        {file("missing.bin"), false, 0}, {file("empty.bin"), true, 0}, {file("two.bin"), true, 2},
-        {file("adir"), false, 0},        {"/dev/null", false, 0},      {"", false, 0},
+        {file("missing.bin"), false, 0, file("missing.bin") + " does not exist"},
+        {file("empty.bin"), true, 0, ""},
+        {file("two.bin"), true, 2, ""},
+        {file("adir"), false, 0, file("adir") + " is not a regular file"},
+        {"/dev/null", false, 0, "/dev/null is not a regular file"},
+        {"", false, 0, " does not exist"},
     };
     for (Case const& c : cases) {
         Book book;
         testing::internal::CaptureStdout();
         EXPECT_EQ(book.open(c.name.c_str()), c.opens) << c.name;
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.name;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  c.said.empty() ? "" : "info string book file not opened: " + c.said + "\n")
+            << c.name;
         EXPECT_EQ(book.entries(), c.entries) << c.name;
         EXPECT_EQ(book.path(), c.opens ? c.name : "") << c.name;
         EXPECT_EQ(book.is_open(), c.opens) << c.name;

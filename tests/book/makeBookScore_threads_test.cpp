@@ -1,5 +1,6 @@
 // The score the book maker stores for a move, through the real pool: the real mate values
-// where the opponent has no reply or may declare, and a search with the book off otherwise.
+// where the opponent has no reply or may declare, and a search with the book off otherwise,
+// whose mates are counted from the book position.
 #include "book/makeBook.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,10 @@
 #include "support/bookFiles.h"
 #include "support/evalFiles.h"
 #include "support/positionCheck.h"
+#include "support/referenceRules.h"
 #include "support/searchRun.h"
 #include "support/testPositions.h"
+#include "support/usiReferee.h"
 #include "usi/options.h"
 
 namespace {
@@ -45,6 +48,70 @@ TEST_F(MakeBookScore, MatesAreStoredAsRealMateScores) {
         search_run::StdoutCapture capture;
         EXPECT_EQ(scoreOfMadeMove(bound(c.sfenAfterTheMove)), c.score) << c.what;
         EXPECT_EQ(capture.text(), "") << c.what << ": no search";
+    }
+}
+
+// The root score of the search of the position after the move becomes the mover's score; a
+// mate the search found is counted from the position before the move, one ply longer.
+TEST(BookScoreOfSearch, NegatesAndCountsTheMoveInAFoundMate) {
+    struct Case {
+        char const* what;
+        Score searched;
+        Score stored;
+    } const cases[] = {
+        {"even", 0, 0},
+        {"no move valued", -InfiniteScore, 0},
+        {"the opponent is ahead", 100, -100},
+        {"the opponent is behind", -100, 100},
+        {"a known win", KnownWinScore, -KnownWinScore},
+        {"the opponent mated after two plies: a mate in three", matedAt(3), mateAt(3)},
+        {"the opponent mates at once: mated after two plies", mateAt(1), matedAt(3)},
+        {"the opponent mated 127 plies on", matedAt(128), mateAt(128)},
+        {"the repetition's bound for the opponent", MateBoundScore, -MateBoundScore},
+        {"the repetition's bound against the opponent", -MateBoundScore, MateBoundScore},
+        {"the bound as a slot gives it back", MateBoundScore + 127, -MateBoundScore - 127},
+    };
+    for (Case const& c : cases) EXPECT_EQ(bookScoreOfSearch(c.searched), c.stored) << c.what;
+}
+
+// The mover's move leaves a mate that only the scoring search finds; the stored score counts
+// the plies from the book position, which the reference rules confirm exactly.
+TEST_F(MakeBookScore, FoundMatesAreCountedFromTheBookPosition) {
+    struct Case {
+        char const* what;
+        char const* sfen; // the book position
+        char const* move;
+        int plies; // from the book position to the end of the game
+    };
+    Case cases[] = {
+        // 3c2c+ checks; whatever White answers, Black mates next move.
+        {"the move mates in three", "7k1/9/6R2/9/9/9/9/9/4K4 b BG 1", "3c2c+", 3},
+        // After 5i4i a rook dropped two squares away on rank i mates.
+        {"the move allows a mate in one", "4k4/9/9/9/9/9/9/r8/4K4 b r 1", "5i4i", 2},
+    };
+    for (Case const& c : cases) {
+        reference::Board const book = reference::Board::fromSfen(c.sfen);
+        auto const move = usi_referee::legalMove(book, c.move);
+        ASSERT_TRUE(move) << c.what;
+        reference::Board const next = book.after(*move);
+        bool const wins = c.plies % 2 == 1;
+        // The game ends within the plies after the move, and not two plies sooner.
+        int const rest = c.plies - 1;
+        EXPECT_TRUE(wins ? reference::losesWithin(next, rest) : reference::matesWithin(next, rest))
+            << c.what;
+        EXPECT_FALSE(wins ? reference::losesWithin(next, rest - 2)
+                          : reference::matesWithin(next, rest - 2))
+            << c.what;
+
+        Position pos = bound(c.sfen);
+        StateInfo st;
+        pos.doMove(book_files::legalMove(pos, c.move), st);
+        Score stored;
+        {
+            search_run::StdoutCapture capture; // the search's lines, not the test's report
+            stored = scoreOfMadeMove(pos);
+        }
+        EXPECT_EQ(stored, wins ? mateAt(c.plies) : matedAt(c.plies + 1)) << c.what;
     }
 }
 

@@ -159,7 +159,7 @@ TEST_F(MakeBook, RecordsAsATable) {
          "a b c d 1\r\n7776FU3334FU2726FU\r\n",
          {{{}, "7g7f", 1}, {{"7g7f", "3c3d"}, "2g2f", 1}},
          2,
-         {"!!! Illegal move = \r !!!"}},
+         {"!!! Illegal move = \\x0d !!!"}},
         {"a length that is no multiple of six",
          "a b c d 1\n7776FU33\n",
          {{{}, "7g7f", 1}},

@@ -80,6 +80,34 @@ TEST(MateDistance, ShownAsThePliesFromTheRoot) {
         EXPECT_EQ(toTableScore(matedAt(ply), ply), -MateScore - 1) << ply;
 }
 
+// A found mate ends the game within the height limit; the repetition's bound, as the search
+// returns it or as any slot gives it back, is no mate.
+TEST(MateScore, OnlyMatesWithinTheHeightLimitAreFound) {
+    struct Case {
+        const char* what;
+        Score v;
+        bool mate;
+    } const cases[] = {
+        {"the root's move mates", mateAt(1), true},
+        {"the deepest node mates", mateAt(PlyLimit), true},
+        {"the root mated", matedAt(1), true},
+        {"mated at the deepest node", matedAt(PlyLimit), true},
+        {"a repetition lost beyond the deepest node", matedAt(PlyLimit + 1), true},
+        {"one short of the deepest mate", mateAt(PlyLimit) - 1, false},
+        {"one short of the deepest mated", matedAt(PlyLimit + 1) + 1, false},
+        {"more in hand at a repetition", MateBoundScore, false},
+        {"less in hand at a repetition", -MateBoundScore, false},
+        {"a known win", KnownWinScore, false},
+        {"even", 0, false},
+    };
+    for (Case const& c : cases) EXPECT_EQ(isMateScore(c.v), c.mate) << c.what;
+    for (int stored = 1; stored <= PlyLimit; ++stored)
+        for (int read = 1; read <= PlyLimit + 1; ++read)
+            for (Score bound : {MateBoundScore, -MateBoundScore})
+                ASSERT_FALSE(isMateScore(fromTableScore(toTableScore(bound, stored), read)))
+                    << bound << " stored at " << stored << ", read at " << read;
+}
+
 TEST(TableScore, NoScoreStaysNoScore) {
     for (int ply : {0, 1, 50, 129}) EXPECT_EQ(fromTableScore(NoScore, ply), NoScore);
 }
@@ -202,8 +230,10 @@ TEST(StopSignals, StartFalse) {
     Search::StopSignals s;
     EXPECT_FALSE(s.stopNow.load());
     EXPECT_FALSE(s.stopAtPonderhit.load());
+    EXPECT_FALSE(s.stopRequested.load());
     EXPECT_FALSE(Search::Signals.stopNow.load());
     EXPECT_FALSE(Search::Signals.stopAtPonderhit.load());
+    EXPECT_FALSE(Search::Signals.stopRequested.load());
     EXPECT_EQ(Search::SetUpStates, nullptr);
 }
 

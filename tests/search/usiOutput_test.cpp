@@ -14,16 +14,19 @@
 
 namespace {
 
+// Only a mate found within the height limit (|v| >= 32472) reads as one; the repetition's bound
+// 32344 and the values a table slot derives from it, up to 32471, are centipawns.
 TEST(ScoreToUSI, CentipawnsAndMates) {
     struct Case {
         Score v;
         char const* text;
     };
     Case cases[] = {
-        {0, "cp 0"},         {89, "cp 98"},      {-89, "cp -98"},     {90, "cp 100"},
-        {1, "cp 1"},         {-1, "cp -1"},      {32343, "cp 35936"}, {-32343, "cp -35936"},
-        {32344, "mate 256"}, {32599, "mate 1"},  {32600, "mate 0"},   {-32344, "mate -256"},
-        {-32599, "mate -1"}, {-32600, "mate 0"},
+        {0, "cp 0"},         {89, "cp 98"},         {-89, "cp -98"},       {90, "cp 100"},
+        {1, "cp 1"},         {-1, "cp -1"},         {32343, "cp 35936"},   {-32343, "cp -35936"},
+        {32344, "cp 35937"}, {-32344, "cp -35937"}, {32471, "cp 36078"},   {-32471, "cp -36078"},
+        {32472, "mate 128"}, {-32472, "mate -128"}, {-32473, "mate -127"}, {32599, "mate 1"},
+        {32600, "mate 0"},   {-32599, "mate -1"},   {-32600, "mate 0"},
     };
     for (Case const& c : cases) EXPECT_EQ(scoreToUSI(c.v), c.text) << c.v;
 }

@@ -78,6 +78,16 @@ class EngineProcess {
 inline constexpr char EvalNotLoaded[] = "info string evaluation files not loaded: ";
 inline bool isEvalNotLoaded(std::string const& line) { return line.rfind(EvalNotLoaded, 0) == 0; }
 
+// True when a line read from the engine holds a raw control byte (below 0x20, or 0x7F): what a
+// reply that repeats outside text must have escaped.
+inline bool hasControlByte(std::string const& line) {
+    for (char c : line) {
+        auto const byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) return true;
+    }
+    return false;
+}
+
 // After an "isready": the lines before its "readyok", without the line of that isready's own
 // load when the files did not load; nullopt on timeout.
 std::optional<std::vector<std::string>> readToReadyok(EngineProcess& engine,

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -142,6 +143,46 @@ TEST(MateScores, EveryMultiPvLineCountsThePliesFromTheRoot) {
         EXPECT_EQ(info->score, "mate -2");
         EXPECT_EQ(mateLineFault(sfen, *info), "");
     }
+}
+
+// A repetition in which the side to move holds at least as much in hand scores the bound 32344
+// for that side, a value the search treats as decisive but which is no mate: the game goes on.
+// Here the line is N*2e R*8i G*7i 8i7i 6i7i G*6i 7i6i: Black's checks give away its rook and the
+// gold it took, and the board after the knight drop returns with Black to move and less in
+// hand. The line shown is replayed on the reference rules to see that it returns to a board.
+TEST(MateScores, ARepetitionWithMoreInHandIsNoMate) {
+    char const* sfen = "9/4+b1l2/3+b4S/4+r4/1n7/7G1/+S8/8K/3k2S2 w R2gn 49";
+    EngineProcess e(EnginePath);
+    auto options = usi_search::smallEngine();
+    for (auto& [name, value] : options)
+        if (name == "USI_Hash") value = "16";
+    options.push_back({"PvInterval", "0"});
+    ASSERT_TRUE(engine_process::startSession(e, options));
+    ASSERT_TRUE(e.send(std::string("position sfen ") + sfen));
+    ASSERT_TRUE(e.send("go depth 12 searchmoves N*2e"));
+    auto lines = e.readUntilPrefix("bestmove ");
+    ASSERT_TRUE(lines);
+    std::vector<InfoLine> infos;
+    for (std::string const& l : *lines) {
+        if (l.rfind("info depth", 0) != 0 || l.find(" score ") == std::string::npos) continue;
+        infos.push_back(parseInfo(l));
+        EXPECT_NE(infos.back().score.rfind("mate ", 0), 0u) << l;
+    }
+    ASSERT_FALSE(infos.empty());
+    EXPECT_EQ(infos.back().score, "cp 35937") << "the root no longer gets the bound";
+
+    std::vector<reference::Board> seen{reference::Board::fromSfen(sfen)};
+    for (std::string const& m : infos.back().pv) {
+        auto move = usi_referee::legalMove(seen.back(), m);
+        ASSERT_TRUE(move) << m << " in " << seen.back().toSfen();
+        seen.push_back(seen.back().after(*move));
+    }
+    reference::Board const& last = seen.back();
+    bool const repeats = std::any_of(seen.begin(), seen.end() - 1, [&](reference::Board const& b) {
+        return b.sideToMove == last.sideToMove &&
+               std::equal(std::begin(b.square), std::end(b.square), std::begin(last.square));
+    });
+    EXPECT_TRUE(repeats) << "the line does not return to an earlier board: " << last.toSfen();
 }
 
 TEST(MateScores, ASideMatedAtTheRootShowsMateZero) {

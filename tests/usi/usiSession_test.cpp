@@ -5,7 +5,10 @@
 // mode, and "bench" without positions to search. Every read has a timeout.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -187,6 +190,9 @@ struct PositionRow {
     const char* what;
     const char* command;
     const char* sfenAfter; // nullptr: the position before the command stays
+    // The whole reply to a refused SFEN ("position" gives the text its words, each followed by
+    // one blank); nullptr: only its beginning is checked.
+    const char* refusal = nullptr;
 };
 
 TEST_F(UsiSession, PositionCommandsSeenThroughTheKey) {
@@ -218,6 +224,20 @@ TEST_F(UsiSession, PositionCommandsSeenThroughTheKey) {
         {"a hand count without a piece", "position sfen 4k4/9/9/9/9/9/9/9/4K4 b 2 1", nullptr},
         {"high bytes in a move", "position startpos moves 7g7f \xe3\x81\x82 3c3d",
          "lnsgkgsnl/1r5b1/ppppppppp/9/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL w - 1"},
+        {"a digit 0", "position sfen 4k4/9/9/9/90/9/9/9/4K4 b - 1", nullptr,
+         "incorrect SFEN string : 4k4/9/9/9/90/9/9/9/4K4 b - 1 "},
+        {"two digits in a row", "position sfen 4k4/9/9/9/54/9/9/9/4K4 b - 1", nullptr,
+         "incorrect SFEN string : 4k4/9/9/9/54/9/9/9/4K4 b - 1 "},
+        {"two side letters", "position sfen 4k4/9/9/9/9/9/9/9/4K4 bw - 1", nullptr,
+         "incorrect SFEN string : 4k4/9/9/9/9/9/9/9/4K4 bw - 1 "},
+        {"no side letter", "position sfen 4k4/9/9/9/9/9/9/9/4K4 x - 1", nullptr,
+         "incorrect SFEN string : 4k4/9/9/9/9/9/9/9/4K4 x - 1 "},
+        {"a hand letter twice", "position sfen 4k4/9/9/9/9/9/9/9/4K4 b PP 1", nullptr,
+         "incorrect SFEN string : 4k4/9/9/9/9/9/9/9/4K4 b PP 1 "},
+        {"a hand letter twice with counts", "position sfen 4k4/9/9/9/9/9/9/9/4K4 b 2P3P 1", nullptr,
+         "incorrect SFEN string : 4k4/9/9/9/9/9/9/9/4K4 b 2P3P 1 "},
+        {"a control byte", "position sfen 4k4/9/9/9/9/9/9/9/4K4\x01 b - 1 moves 5i5h", nullptr,
+         "incorrect SFEN string : 4k4/9/9/9/9/9/9/9/4K4\\x01 b - 1 "},
     };
     EngineProcess e(EnginePath);
     start(e);
@@ -226,12 +246,17 @@ TEST_F(UsiSession, PositionCommandsSeenThroughTheKey) {
         reply(e, "position sfen " + before);
         EXPECT_EQ(reply(e, "key"), std::vector<std::string>{keyOf(before)});
         const std::vector<std::string> said = reply(e, row.command);
-        if (row.sfenAfter == nullptr &&
-            std::string(row.command).find("sfen") != std::string::npos) {
+        if (row.refusal) {
+            EXPECT_EQ(said, std::vector<std::string>{row.refusal});
+            for (std::string const& line : said)
+                EXPECT_FALSE(engine_process::hasControlByte(line)) << line;
+        } else if (row.sfenAfter == nullptr &&
+                   std::string(row.command).find("sfen") != std::string::npos) {
             ASSERT_EQ(said.size(), 1u) << "one SFEN error line";
             EXPECT_EQ(said[0].rfind("incorrect SFEN string : ", 0), 0u) << said[0];
-        } else
+        } else {
             EXPECT_TRUE(said.empty());
+        }
         EXPECT_EQ(reply(e, "key"),
                   std::vector<std::string>{keyOf(row.sfenAfter ? row.sfenAfter : before)});
     }
@@ -314,18 +339,37 @@ TEST_F(UsiSession, OneShotModeRunsTheArgumentsAsOneCommand) {
     EXPECT_EQ(unknown.waitExit(), 0);
 }
 
-TEST_F(UsiSession, BenchWithoutPositionsOnlyAppliesItsSettings) {
-    for (bool emptyFile : {false, true}) {
-        SCOPED_TRACE(emptyFile ? "empty benchmark.sfen" : "no benchmark.sfen");
+// A benchmark.sfen that cannot be read is named with the reason; an empty one says nothing.
+TEST_F(UsiSession, BenchWithoutPositionsAppliesItsSettingsAndSaysWhyItCannotRead) {
+    enum class File { Missing, Directory, Unreadable, Empty };
+    struct Row {
+        File file;
+        std::string said; // empty: no line
+    };
+    std::vector<Row> rows = {
+        {File::Missing, "info string benchmark not run: benchmark.sfen does not exist"},
+        {File::Directory, "info string benchmark not run: benchmark.sfen is not a regular file"},
+        {File::Empty, ""},
+    };
+    if (::geteuid() != 0) // root may read any file
+        rows.push_back({File::Unreadable, "info string benchmark not run: benchmark.sfen cannot "
+                                          "be opened: Permission denied"});
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.said.empty() ? "empty benchmark.sfen" : row.said);
         ScratchDir dir;
-        if (emptyFile) std::ofstream(dir.path() / "benchmark.sfen");
+        std::filesystem::path const file = dir.path() / "benchmark.sfen";
+        if (row.file == File::Directory) std::filesystem::create_directory(file);
+        if (row.file == File::Unreadable || row.file == File::Empty) std::ofstream{file};
+        if (row.file == File::Unreadable)
+            std::filesystem::permissions(file, std::filesystem::perms::none);
         EngineProcess e(EnginePath, {}, dir.str());
         start(e);
         // Its load of the evaluation files fails as every load here does, and says so.
-        EXPECT_EQ(reply(e, "bench"),
-                  (std::vector<std::string>{std::string(engine_process::EvalNotLoaded) +
-                                                "directory no/such/dir does not exist",
-                                            "No such option: Max_Random_Score_Diff"}));
+        std::vector<std::string> expected = {std::string(engine_process::EvalNotLoaded) +
+                                                 "directory no/such/dir does not exist",
+                                             "No such option: Max_Random_Score_Diff"};
+        if (!row.said.empty()) expected.push_back(row.said);
+        EXPECT_EQ(reply(e, "bench"), expected);
         ASSERT_TRUE(e.send("quit"));
         EXPECT_EQ(e.waitExit(), 0);
 
@@ -333,7 +377,8 @@ TEST_F(UsiSession, BenchWithoutPositionsOnlyAppliesItsSettings) {
         EngineProcess oneShot(EnginePath, {"bench"}, dir.str());
         EXPECT_EQ(oneShot.readToEnd(), std::string(engine_process::EvalNotLoaded) +
                                            "directory 20161007 does not exist\n"
-                                           "No such option: Max_Random_Score_Diff\n");
+                                           "No such option: Max_Random_Score_Diff\n" +
+                                           (row.said.empty() ? "" : row.said + "\n"));
         EXPECT_EQ(oneShot.waitExit(), 0);
     }
 }
