@@ -220,7 +220,7 @@ TEST_F(MainThreadTest, AStopFromAPollEndsTheSearchButNotTheWaitOfAnInfiniteOne) 
     // it, then waits for its answer to be wanted. A helper still searching then polls and
     // reaches the node limit; this thread's checkTime stands for that helper's. That stops the
     // search, but only "stop" ends the wait.
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 20; ++round) {
         Search::LimitsType limits = freshLimits();
         limits.infiniteSearch = 1;
         limits.depthLimit = 1;
