@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "book/book.h"
 #include "support/bookFiles.h"
 #include "support/engineLists.h"
 #include "support/engineProcess.h"
@@ -56,10 +55,7 @@ class BookFileReport : public ::testing::Test {
 TEST_F(BookFileReport, AFileThatCannotBeReadIsSaidOnceUntilAFileOpens) {
     // A book with a move for the start position: a name that reached it would play from it.
     Position start = engine_lists::positionFromSfen(test_positions::Start);
-    Move m = book_files::legalMove(start, "2g2f");
-    book_files::writeBook(
-        dir.path() / "book.bin",
-        {{Book::bookKey(start), static_cast<uint16_t>(m.value() & 0x7fff), 1, 0}});
+    book_files::writeBook(dir.path() / "book.bin", {book_files::entryOf(start, "2g2f", 1, 0)});
     book_files::writeBook(dir.path() / "empty.bin", {});
     fs::create_directory(dir.path() / "adir");
     struct Row {

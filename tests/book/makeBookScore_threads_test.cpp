@@ -118,10 +118,7 @@ TEST_F(MakeBookScore, FoundMatesAreCountedFromTheBookPosition) {
 TEST_F(MakeBookScore, TheScoringSearchRunsWithTheBookOff) {
     ScratchDir dir;
     Position after = bound("lnsgkgsnl/1r5b1/ppppppppp/9/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL w - 1");
-    Move reply = book_files::legalMove(after, "3c3d");
-    book_files::writeBook(
-        dir.path() / "book.bin",
-        {{Book::bookKey(after), static_cast<uint16_t>(reply.value() & 0x7fff), 1, 0}});
+    book_files::writeBook(dir.path() / "book.bin", {book_files::entryOf(after, "3c3d", 1, 0)});
     search_run::setOption("Book_File", (dir.path() / "book.bin").string());
     search_run::setOption("OwnBook", "true");
     search_run::StdoutCapture capture;

@@ -107,8 +107,7 @@ TEST_F(MainThreadTest, TheEnteringKingDeclaresWithoutABookLine) {
 }
 
 TEST_F(MainThreadTest, ABookMoveAnswersFromTheBook) {
-    Move m = legalMove(start, "2g2f");
-    useBook({{Book::bookKey(start), static_cast<uint16_t>(m.value() & 0x7fff), 3, 45}});
+    useBook({book_files::entryOf(start, "2g2f", 3, 45)});
     EXPECT_EQ(withoutTimeLines(runSearch(start, freshLimits())),
               (std::vector<std::string>{"info string book_ply 256", "info score cp 50 pv 2g2f",
                                         "bestmove 2g2f"}));
@@ -116,16 +115,14 @@ TEST_F(MainThreadTest, ABookMoveAnswersFromTheBook) {
 }
 
 TEST_F(MainThreadTest, ABookSentinelScoreReadsAsAMateInOne) {
-    Move m = legalMove(start, "2g2f");
-    useBook({{Book::bookKey(start), static_cast<uint16_t>(m.value() & 0x7fff), 1, InfiniteScore}});
+    useBook({book_files::entryOf(start, "2g2f", 1, InfiniteScore)});
     std::vector<std::string> lines = withoutTimeLines(runSearch(start, freshLimits()));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[1], "info score mate 1 pv 2g2f");
 }
 
 TEST_F(MainThreadTest, WithoutTheBookMoveTheEngineSearches) {
-    Move book = legalMove(start, "2g2f");
-    useBook({{Book::bookKey(start), static_cast<uint16_t>(book.value() & 0x7fff), 3, 45}});
+    useBook({book_files::entryOf(start, "2g2f", 3, 45)});
     struct Case {
         char const* what;
         char const* ownBook;

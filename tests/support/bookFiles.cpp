@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "board/generateMoves.h"
+#include "book/book.h"
 
 namespace book_files {
 
@@ -56,6 +57,11 @@ Move legalMove(Position const& pos, std::string const& usi) {
         if (p->move.toUSI() == usi) return p->move;
     ADD_FAILURE() << usi << " is not legal in " << pos.toSFEN();
     return NoMove;
+}
+
+Entry entryOf(Position const& pos, std::string const& usi, uint16_t count, int32_t score) {
+    return {Book::bookKey(pos), static_cast<uint16_t>(legalMove(pos, usi).value() & 0x7fff), count,
+            score};
 }
 
 } // namespace book_files

@@ -33,4 +33,7 @@ std::vector<Entry> readBook(std::filesystem::path const& file);
 // The legal move of pos whose USI text is `usi`; a failed test and NoMove when there is none.
 Move legalMove(Position const& pos, std::string const& usi);
 
+// The entry that stores the legal move `usi` for pos (its key from the engine's Book::bookKey).
+Entry entryOf(Position const& pos, std::string const& usi, uint16_t count, int32_t score);
+
 } // namespace book_files

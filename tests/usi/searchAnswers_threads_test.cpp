@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "book/book.h"
 #include "support/bookFiles.h"
 #include "support/engineLists.h"
 #include "support/engineProcess.h"
@@ -78,10 +77,7 @@ TEST_F(SearchAnswers, ResignationWaitsInPonderAndInfiniteModeAndTheDeclarationHa
 
 TEST_F(SearchAnswers, ABookMoveAndASearchWhenSearchmovesLeavesItOut) {
     Position startPos = engine_lists::positionFromSfen(test_positions::Start);
-    Move m = book_files::legalMove(startPos, "2g2f");
-    book_files::writeBook(
-        dir.path() / "book.bin",
-        {{Book::bookKey(startPos), static_cast<uint16_t>(m.value() & 0x7fff), 2, 45}});
+    book_files::writeBook(dir.path() / "book.bin", {book_files::entryOf(startPos, "2g2f", 2, 45)});
     start({{"OwnBook", "true"}, {"Book_File", (dir.path() / "book.bin").string()}});
     engine.send("position startpos");
     engine.send("go btime 1000 wtime 1000");
